@@ -1,0 +1,162 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class TaskScheduler;
+
+// The phases of a frame, in order. Each phase runs its entries in order; systems and the game
+// attach their own entries (hooks) at the start or end of a phase, or beside a named entry.
+//   TimeUpdate      clock and Time
+//   Initialization  frame-start work
+//   EarlyUpdate     input events, UI pointer events
+//   FixedUpdate     repeated once per fixed 0.02 s of scaled time: "FixedComponents", physics
+//   Update          "StartSteps", "ComponentUpdate", "Tasks"
+//   PreLateUpdate   navigation agents, then "LateUpdate"
+//   PostLateUpdate  tweens, then rendering and "Gui"
+//   EndOfFrame      "Destroy" (deferred destruction), then commits (preferences)
+enum class Phase { TimeUpdate, Initialization, EarlyUpdate, FixedUpdate, Update, PreLateUpdate, PostLateUpdate, EndOfFrame, Count };
+
+enum class HookPlace { Start, End, Before, After };
+
+struct HookId {
+    uint32_t value = 0;
+    explicit operator bool() const { return value != 0; }
+};
+
+// Owns every object and scene, runs the frame. One World exists at a time (World::Current()).
+class World {
+public:
+    explicit World(std::unique_ptr<IClock> clock = std::make_unique<RealClock>());
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    // Destroys every object (OnDisable and OnDestroy run) and every pending task.
+    ~World();
+
+    static World& Current();
+    static World* CurrentOrNull();
+
+    // --- Frame ---
+    // Runs one whole frame.
+    void Step();
+    // True while Step() runs.
+    bool InFrame() const { return _inFrame; }
+    Time& GetTime() { return _time; }
+    TaskScheduler& Tasks() { return *_tasks; }
+
+    // Adds `fn` to a phase; `relativeTo` names an entry for Before and After. Returns an id for
+    // RemoveHook. Hooks added while their phase runs take part from the next frame.
+    HookId AddHook(Phase phase, std::string name, std::function<void()> fn, HookPlace place = HookPlace::End,
+                   std::string_view relativeTo = {});
+    void RemoveHook(HookId id);
+    std::vector<std::string> HookNames(Phase phase) const;
+    // Called once after the frame's deferred destruction (and at World teardown): commit work.
+    HookId AddEndOfFrameCommit(std::string name, std::function<void()> fn) {
+        return AddHook(Phase::EndOfFrame, std::move(name), std::move(fn));
+    }
+
+    // --- Objects ---
+    // A new active object under `parent`, or at the root of the active scene.
+    Object& CreateObject(std::string name, Object* parent = nullptr);
+    // A new root object in the template store: never live, only copied by Instantiate.
+    Object& CreateTemplate(std::string name);
+    // Copies `original` (a template or a scene object) with its whole tree, resolves references
+    // into the copy, then runs the creation steps of the live part. The copy goes under `parent`
+    // or at the root of the active scene.
+    Object& Instantiate(const Object& original, Object* parent = nullptr);
+    Object& Instantiate(const Object& original, const glm::vec3& position, const glm::quat& rotation,
+                        Object* parent = nullptr);
+    // Deferred to the end of the frame: OnDisable, then OnDestroy, children first.
+    void Destroy(Object& object);
+    void Destroy(Component& component);
+    // Runs deferred destruction now (end of frame, scene unloads, teardown).
+    void FlushDestroyed();
+    // Moves a root object (and its tree) to the persistent scene.
+    void DontDestroyOnLoad(Object& object);
+
+    // --- Scenes ---
+    Scene& ActiveScene() const { return *_activeScene; }
+    void SetActiveScene(Scene& scene);
+    Scene& PersistentScene() const { return *_persistent; }
+    Scene& TemplateStore() const { return *_templates; }
+    Scene& CreateScene(std::string name, std::string path, int buildIndex);
+    // Destroys the scene's objects at once (OnDisable/OnDestroy) and drops the scene.
+    void UnloadScene(Scene& scene);
+    std::vector<Scene*> LoadedScenes() const;
+    // The first live or inactive root object with this name in a loaded scene.
+    Object* FindObject(std::string_view name) const;
+
+    // Called by Transform::SetParent.
+    void Reparent(Object& object, Object* newParent);
+    // Runs lifecycle changes after an object's active flag or place changed.
+    void RefreshActive(Object& root);
+    void ComponentEnabledChanged(Component& c);
+    void ComponentAdded(Component& c);
+    size_t ObjectCount() const { return _objects.size(); }
+
+private:
+    struct HookEntry {
+        uint32_t id;
+        std::string name;
+        std::function<void()> fn;
+    };
+
+    void RunPhase(Phase phase);
+    void RunEntries(std::vector<HookEntry>& entries);
+    void RunStartSteps();
+    void RunTickList(int slot, void (*call)(Component&));
+    void CompactTickList(int slot);
+    void Activate(Component& c);
+    void Deactivate(Component& c);
+    void RegisterTicks(Component& c);
+    void UnregisterTicks(Component& c);
+    Object& NewObject(std::string name, Scene& scene);
+    Object& InstantiateImpl(const Object& original, Object* parent, const glm::vec3* position,
+                            const glm::quat* rotation);
+    Object& CloneTree(const Object& src, Object* parent, Scene& scene, CloneMap& map,
+                      std::vector<Component*>& created);
+    void PlaceRoot(Object& object, Scene& scene);
+    void DestroyNow(Object& object);
+    void DestroyComponentNow(Component& c);
+    void FreeObject(Object& object);
+    void SetSceneRecursive(Object& object, Scene* scene);
+    static void CollectSubtree(Object& root, std::vector<Object*>& out);
+    void CallSafely(Component& c, void (*call)(Component&), const char* what);
+
+    static World* s_current;
+
+    Time _time;
+    std::unique_ptr<TaskScheduler> _tasks;
+    bool _inFrame = false;
+    Phase _runningPhase = Phase::Count;
+    uint32_t _nextHookId = 1;
+    std::vector<HookEntry> _phases[size_t(Phase::Count)];
+    bool _phaseDirty[size_t(Phase::Count)] = {};
+
+    std::vector<std::unique_ptr<Scene>> _scenes;
+    Scene* _persistent = nullptr;
+    Scene* _templates = nullptr;
+    Scene* _activeScene = nullptr;
+
+    std::vector<std::unique_ptr<Object>> _objects;
+    std::vector<Ref<Object>> _destroyQueue;
+    std::vector<Ref<Component>> _destroyComponentQueue;
+    std::vector<Ref<Component>> _startQueue;
+    std::vector<Component*> _tickLists[4];
+    bool _tickDirty[4] = {};
+    double _fixedAccumulator = 0.0;
+    bool _tearingDown = false;
+};
+
+} // namespace engine
