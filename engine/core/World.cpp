@@ -9,13 +9,15 @@
 namespace engine {
 
 World* World::s_current = nullptr;
+uint64_t World::s_nextId = 1;
 
 namespace {
 constexpr int kUpdateSlot = 0, kLateSlot = 1, kGuiSlot = 2, kFixedSlot = 3;
 constexpr Tick kSlotTicks[4] = {Tick::Update, Tick::LateUpdate, Tick::Gui, Tick::FixedUpdate};
 } // namespace
 
-World::World(std::unique_ptr<IClock> clock) : _time(std::move(clock)), _tasks(std::make_unique<TaskScheduler>()) {
+World::World(std::unique_ptr<IClock> clock)
+    : _id(s_nextId++), _time(std::move(clock)), _tasks(std::make_unique<TaskScheduler>()) {
     if (s_current) throw std::logic_error("a World already exists");
     s_current = this;
 

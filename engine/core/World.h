@@ -46,6 +46,8 @@ public:
 
     static World& Current();
     static World* CurrentOrNull();
+    // Unique per World made in this process (a new World may reuse an old one's address).
+    uint64_t Id() const { return _id; }
 
     // --- Frame ---
     // Runs one whole frame.
@@ -135,6 +137,8 @@ private:
     void CallSafely(Component& c, void (*call)(Component&), const char* what);
 
     static World* s_current;
+    static uint64_t s_nextId;
+    uint64_t _id;
 
     Time _time;
     std::unique_ptr<TaskScheduler> _tasks;

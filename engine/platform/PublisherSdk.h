@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Delegate.h"
+
+namespace engine {
+
+// The seam to the publisher's ads-and-analytics SDK. Here it initialises itself at the end of
+// the first frame after Start(), so code that waits for initialisation really waits.
+class PublisherSdk {
+public:
+    static PublisherSdk& Get();
+
+    // Begins initialisation on the current World (reports initialised after its first frame).
+    void Start();
+    bool IsInitialized() const { return _initialized; }
+    // Marks the SDK initialised now and raises the initialised event once.
+    void CompleteInitialization();
+    void SubscribeInitialized(Action callback);
+    void UnsubscribeInitialized(Action callback);
+
+    struct DesignEvent {
+        std::string name;
+        float value;
+    };
+    void RecordDesignEvent(std::string name, float value);
+    const std::vector<DesignEvent>& DesignEvents() const { return _events; }
+
+    // Back to the state of a fresh process (tests).
+    void Reset();
+
+private:
+    bool _initialized = false;
+    std::vector<Action> _onInitialized;
+    std::vector<DesignEvent> _events;
+};
+
+} // namespace engine

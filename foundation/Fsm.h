@@ -1,0 +1,79 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace game {
+
+template <class TContext, class TState>
+class Fsm;
+
+// A state of an Fsm. Transitions are synchronous and may nest: ChangeState from inside Enter
+// exits this state and enters the next before Enter returns, so a transition is a state's last step.
+template <class TContext, class TState>
+class AState {
+public:
+    virtual ~AState() = default;
+
+    TContext& Context() const { return _fsm->Context; }
+    void Init(Fsm<TContext, TState>* fsm) { _fsm = fsm; }
+
+    void ChangeState(std::unique_ptr<TState> next) { _fsm->SetState(std::move(next)); }
+    // Enters a fresh T: states are never reused.
+    template <class T>
+    void ChangeState() {
+        ChangeState(std::make_unique<T>());
+    }
+
+    virtual void Enter() {}
+    virtual void Exit() {}
+
+protected:
+    Fsm<TContext, TState>* _fsm = nullptr;
+};
+
+// One current state; Exit of the old, then Init and Enter of the new.
+template <class TContext, class TState>
+class Fsm {
+public:
+    Fsm(TContext ctx, std::unique_ptr<TState> initState) : Context(std::move(ctx)) { EnterState(std::move(initState)); }
+    Fsm(const Fsm&) = delete;
+    Fsm& operator=(const Fsm&) = delete;
+
+    TContext Context;
+
+    TState* State() const { return _state.get(); }
+
+    void SetState(std::unique_ptr<TState> next) {
+        if (!next) throw std::invalid_argument("cannot enter an empty state");
+        if (_state) _state->Exit();
+        EnterState(std::move(next));
+    }
+
+    void EnterState(std::unique_ptr<TState> next) {
+        if (!next) throw std::invalid_argument("cannot enter an empty state");
+        // A replaced state may still be running (it called ChangeState from its own Enter or from
+        // a callback), so it is kept alive until a later top-level transition begins.
+        if (_depth == 0) _retired.clear();
+        if (_state) _retired.push_back(std::move(_state));
+        ++_depth;
+        _state = std::move(next);
+        TState* entered = _state.get();
+        try {
+            entered->Init(this);
+            entered->Enter();
+        } catch (...) {
+            --_depth;
+            throw;
+        }
+        --_depth;
+    }
+
+private:
+    std::unique_ptr<TState> _state;
+    std::vector<std::unique_ptr<TState>> _retired;
+    int _depth = 0;
+};
+
+} // namespace game

@@ -1,0 +1,31 @@
+#include "foundation/InitSDK.h"
+
+#include <stdexcept>
+
+#include "engine/platform/PublisherSdk.h"
+#include "foundation/GlobalServices.h"
+
+namespace game {
+
+void InitSDK::OnCreate() {
+    auto& sdk = engine::PublisherSdk::Get();
+    if (sdk.IsInitialized()) {
+        AfterInit();
+        return;
+    }
+    sdk.SubscribeInitialized(engine::Action::Bind<&InitSDK::OnInitialized>(this));
+}
+
+void InitSDK::OnDisable() {
+    engine::PublisherSdk::Get().UnsubscribeInitialized(engine::Action::Bind<&InitSDK::OnInitialized>(this));
+}
+
+void InitSDK::OnInitialized() { AfterInit(); }
+
+void InitSDK::AfterInit() {
+    auto services = engine::Resources::Load<GlobalServices>("GlobalServices");
+    if (!services) throw std::runtime_error("the \"GlobalServices\" resource is missing");
+    services->Init();
+}
+
+} // namespace game
