@@ -57,12 +57,13 @@ World::~World() {
     FlushDestroyed();
     _tasks->Clear();
     // Commits (preferences) get a last chance after every OnDestroy has run.
-    for (auto& e : _phases[size_t(Phase::EndOfFrame)])
-        if (e.fn && e.name != "Destroy") {
+    auto& commits = _phases[size_t(Phase::EndOfFrame)];
+    for (size_t i = 0; i < commits.size(); ++i)
+        if (HookEntry* e = commits[i].get(); !e->removed && e->name != "Destroy") {
             try {
-                e.fn();
+                e->fn();
             } catch (const std::exception& ex) {
-                LogError(std::string("end-of-frame hook '") + e.name + "' failed at exit: " + ex.what());
+                LogError(std::string("end-of-frame hook '") + e->name + "' failed at exit: " + ex.what());
             }
         }
     // Templates never went live: free them without callbacks.
@@ -106,19 +107,20 @@ void World::RunPhase(Phase phase) {
     auto& entries = _phases[size_t(phase)];
     RunEntries(entries);
     if (_phaseDirty[size_t(phase)]) {
-        std::erase_if(entries, [](const HookEntry& e) { return !e.fn; });
+        std::erase_if(entries, [](const auto& e) { return e->removed; });
         _phaseDirty[size_t(phase)] = false;
     }
 }
 
-void World::RunEntries(std::vector<HookEntry>& entries) {
+void World::RunEntries(std::vector<std::unique_ptr<HookEntry>>& entries) {
     const size_t n = entries.size();
     for (size_t i = 0; i < n && i < entries.size(); ++i) {
-        if (!entries[i].fn) continue;
+        HookEntry& e = *entries[i];
+        if (e.removed) continue;
         try {
-            entries[i].fn();
+            e.fn();
         } catch (const std::exception& ex) {
-            LogError("frame entry '" + entries[i].name + "' failed: " + ex.what());
+            LogError("frame entry '" + e.name + "' failed: " + ex.what());
         }
     }
 }
@@ -126,12 +128,13 @@ void World::RunEntries(std::vector<HookEntry>& entries) {
 HookId World::AddHook(Phase phase, std::string name, std::function<void()> fn, HookPlace place,
                       std::string_view relativeTo) {
     auto& entries = _phases[size_t(phase)];
-    HookEntry entry{_nextHookId++, std::move(name), std::move(fn)};
+    auto entry = std::make_unique<HookEntry>(HookEntry{_nextHookId++, std::move(name), std::move(fn)});
     size_t at = entries.size();
     if (place == HookPlace::Start) {
         at = 0;
     } else if (place == HookPlace::Before || place == HookPlace::After) {
-        auto it = std::find_if(entries.begin(), entries.end(), [&](const HookEntry& e) { return e.name == relativeTo; });
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const auto& e) { return !e->removed && e->name == relativeTo; });
         if (it == entries.end())
             throw std::invalid_argument("no frame entry named '" + std::string(relativeTo) + "' to place a hook beside");
         at = size_t(it - entries.begin()) + (place == HookPlace::After ? 1 : 0);
@@ -140,7 +143,7 @@ HookId World::AddHook(Phase phase, std::string name, std::function<void()> fn, H
         // Keep the running iteration stable: run it from the next frame, in its place.
         at = entries.size();
     }
-    const uint32_t id = entry.id;
+    const uint32_t id = entry->id;
     entries.insert(entries.begin() + std::ptrdiff_t(at), std::move(entry));
     return HookId{id};
 }
@@ -148,11 +151,11 @@ HookId World::AddHook(Phase phase, std::string name, std::function<void()> fn, H
 void World::RemoveHook(HookId id) {
     for (size_t p = 0; p < size_t(Phase::Count); ++p)
         for (auto& e : _phases[p])
-            if (e.id == id.value) {
-                e.fn = nullptr;
+            if (e->id == id.value && !e->removed) {
+                e->removed = true;
                 _phaseDirty[p] = true;
                 if (!_inFrame || _runningPhase != Phase(p)) {
-                    std::erase_if(_phases[p], [](const HookEntry& x) { return !x.fn; });
+                    std::erase_if(_phases[p], [](const auto& x) { return x->removed; });
                     _phaseDirty[p] = false;
                 }
                 return;
@@ -162,7 +165,7 @@ void World::RemoveHook(HookId id) {
 std::vector<std::string> World::HookNames(Phase phase) const {
     std::vector<std::string> names;
     for (const auto& e : _phases[size_t(phase)])
-        if (e.fn) names.push_back(e.name);
+        if (!e->removed) names.push_back(e->name);
     return names;
 }
 

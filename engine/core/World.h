@@ -112,10 +112,11 @@ private:
         uint32_t id;
         std::string name;
         std::function<void()> fn;
+        bool removed = false; // kept until its phase finishes: it may be the entry running now
     };
 
     void RunPhase(Phase phase);
-    void RunEntries(std::vector<HookEntry>& entries);
+    void RunEntries(std::vector<std::unique_ptr<HookEntry>>& entries);
     void RunStartSteps();
     void RunTickList(int slot, void (*call)(Component&));
     void CompactTickList(int slot);
@@ -145,7 +146,8 @@ private:
     bool _inFrame = false;
     Phase _runningPhase = Phase::Count;
     uint32_t _nextHookId = 1;
-    std::vector<HookEntry> _phases[size_t(Phase::Count)];
+    // Entries are boxed so adding one while a phase runs never moves the one running.
+    std::vector<std::unique_ptr<HookEntry>> _phases[size_t(Phase::Count)];
     bool _phaseDirty[size_t(Phase::Count)] = {};
 
     std::vector<std::unique_ptr<Scene>> _scenes;
