@@ -201,8 +201,9 @@ TEST_F(WorldTest, FramePhasesRunInOrderWithHooksAtTheirPlaces) {
     using engine::HookPlace;
     using engine::Phase;
     Log order;
+    std::vector<engine::HookId> ids;
     auto add = [&](Phase p, const char* name, HookPlace place = HookPlace::End, const char* rel = "") {
-        world().AddHook(p, name, [&order, name] { order.push_back(name); }, place, rel);
+        ids.push_back(world().AddHook(p, name, [&order, name] { order.push_back(name); }, place, rel));
     };
     add(Phase::PostLateUpdate, "postlate");
     add(Phase::Update, "pre", HookPlace::Start);
@@ -218,6 +219,7 @@ TEST_F(WorldTest, FramePhasesRunInOrderWithHooksAtTheirPlaces) {
     world().Step(); // 2/60 s > 0.02: one fixed step, before Update
     EXPECT_EQ(order, (Log{"init", "early", "fixed", "pre", "afterUpdate", "beforeLate", "postlate", "end"}));
     EXPECT_THROW(add(Phase::Update, "x", HookPlace::Before, "NoSuchEntry"), std::invalid_argument);
+    for (auto id : ids) world().RemoveHook(id); // the end-of-frame hook would also run at teardown
 }
 
 TEST_F(WorldTest, FixedStepsFollowScaledTime) {
