@@ -4,6 +4,8 @@
 
 #include "engine/core/World.h"
 
+GS_REGISTER_TYPE(game::GlobalServices)
+
 namespace game {
 
 void GlobalServices::Init() const {

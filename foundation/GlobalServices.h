@@ -4,6 +4,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
+#include "engine/reflect/Reflect.h"
 
 namespace game {
 
@@ -16,6 +17,10 @@ public:
     // Creates every service (each survives scene loads, named "~ <template> ~"), then the game
     // core. A template that cannot be created ends the bootstrap there.
     void Init() const;
+
+    static void Describe(engine::TypeBuilder<GlobalServices>& t) {
+        t.Field("gameCore", &GlobalServices::gameCore).Field("globalServices", &GlobalServices::globalServices);
+    }
 };
 
 } // namespace game

@@ -3,7 +3,10 @@
 #include <stdexcept>
 
 #include "engine/platform/PublisherSdk.h"
+#include "engine/reflect/Reflect.h"
 #include "foundation/GlobalServices.h"
+
+GS_REGISTER_TYPE(game::InitSDK)
 
 namespace game {
 

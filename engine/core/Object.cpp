@@ -4,6 +4,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/reflect/Reflect.h"
 
 namespace engine {
 
@@ -50,7 +51,10 @@ void Component::SetEnabled(bool enabled) {
     if (_object) _object->GetWorld().ComponentEnabledChanged(*this);
 }
 
-std::string Component::TypeName() const { return typeid(*this).name(); }
+std::string Component::TypeName() const {
+    std::string name = TypeRegistry::NameOf(typeid(*this));
+    return name.empty() ? typeid(*this).name() : name;
+}
 
 void Time::BeginFrame() {
     _clock->BeginFrame();

@@ -10,8 +10,6 @@ namespace engine {
 // destroyed, and `->` or `*` on a dead handle throws DeadObjectError.
 template <class T>
 class Ref {
-    static_assert(std::is_base_of_v<Handled, T>, "Ref<T> needs an engine object or component");
-
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -21,7 +19,10 @@ public:
     Ref(const Ref<U>& other) : _handle(other.GetHandle()) {}
 
     // The target, or null when it is gone or never was set.
-    T* Get() const { return static_cast<T*>(detail::Lookup(_handle)); }
+    T* Get() const {
+        static_assert(std::is_base_of_v<Handled, T>, "Ref<T> needs an engine object or component");
+        return static_cast<T*>(detail::Lookup(_handle));
+    }
     bool IsAlive() const { return Get() != nullptr; }
     explicit operator bool() const { return IsAlive(); }
     // Whether a target was ever set (alive or not).

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/reflect/Reflect.h"
 #include "engine/tasks/Task.h"
 
 namespace engine {
@@ -393,7 +394,10 @@ Object& World::InstantiateImpl(const Object& original, Object* parent, const glm
     Object* root = nullptr;
     try {
         root = &CloneTree(original, nullptr, scene, map, created);
-        for (Component* c : created) c->OnCloned(map);
+        for (Component* c : created) {
+            RemapFields(*c, map); // described reference fields point into the copy
+            c->OnCloned(map);
+        }
     } catch (...) {
         if (root) {
             std::vector<Object*> subtree;
@@ -423,6 +427,22 @@ Object& World::InstantiateImpl(const Object& original, Object* parent, const glm
     }
     RefreshActive(*root);
     return *root;
+}
+
+void World::DiscardTemplate(Object& root) {
+    if (!root.IsTemplate()) throw std::invalid_argument("only templates can be discarded: " + root.Name());
+    std::vector<Object*> subtree;
+    CollectSubtree(root, subtree);
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) FreeObject(**it);
+}
+
+void World::MoveTemplateToScene(Object& root, Scene& scene) {
+    if (!root.IsTemplate() || root.Parent()) throw std::invalid_argument("expected a root template: " + root.Name());
+    if (scene._kind == SceneKind::Templates) throw std::invalid_argument("the target must be a scene");
+    std::erase(_templates->_roots, &root._transform);
+    SetSceneRecursive(root, &scene);
+    scene._roots.push_back(&root._transform);
+    RefreshActive(root);
 }
 
 void World::SetSceneRecursive(Object& object, Scene* scene) {

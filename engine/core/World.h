@@ -79,6 +79,11 @@ public:
     Object& Instantiate(const Object& original, Object* parent = nullptr);
     Object& Instantiate(const Object& original, const glm::vec3& position, const glm::quat& rotation,
                         Object* parent = nullptr);
+    // Frees a template tree at once (it never went live, so no callbacks run).
+    void DiscardTemplate(Object& root);
+    // Moves a root template tree into a scene, where it goes live: loaders build scene content
+    // as templates first so that a failed load leaves nothing behind.
+    void MoveTemplateToScene(Object& root, Scene& scene);
     // Deferred to the end of the frame: OnDisable, then OnDestroy, children first.
     void Destroy(Object& object);
     void Destroy(Component& component);
