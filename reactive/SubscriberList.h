@@ -65,8 +65,12 @@ private:
     };
 
     static void Release(Snapshot* s) {
-        if (s && --s->pins == 0) delete s;
+        if (s && --s->pins == 0) Destroy(s);
     }
+    // Out of line: the last release of a list happens rarely (its owner let go of it during a
+    // raise, or is destroyed), and inlining the delete into every raise makes GCC 12 suspect a
+    // use after free that cannot happen: the count reaches 0 only once `_list` no longer names it.
+    [[gnu::noinline]] static void Destroy(Snapshot* s) { delete s; }
 
     // The list to change: the current one, or a private copy while a raise holds it.
     std::vector<Callback>& Writable() {
