@@ -1,23 +1,36 @@
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 
 namespace engine::testing {
 
-// Counts heap allocations (operator new) made on this thread while it is alive.
-// Test-only: the counting operator new lives in the test support library.
+// Counts the heap allocations the current thread makes while the scope lives:
+//
+//     ScopedAllocCount allocs;
+//     system.Tick();
+//     EXPECT_EQ(allocs.Count(), 0u);
+//
+// Scopes nest, and allocations made by other threads are never counted. Linking the test
+// support library replaces the global operator new (every form) with a counting one; under
+// AddressSanitizer the sanitizer's allocator hooks count instead, so its checks stay on (and
+// malloc calls count there too). Do the assertions after the measured code: a failing
+// assertion allocates.
 class ScopedAllocCount {
 public:
     ScopedAllocCount();
-    ~ScopedAllocCount();
     ScopedAllocCount(const ScopedAllocCount&) = delete;
     ScopedAllocCount& operator=(const ScopedAllocCount&) = delete;
 
-    size_t Count() const;
+    // Allocations made by this thread since the scope began.
+    std::uint64_t Count() const;
 
 private:
-    size_t _start;
-    bool _wasCounting;
+    std::uint64_t _start;
 };
+
+// Allocations made by the calling thread since it started (a raw reading, for benchmarks
+// that report allocations per iteration). Under AddressSanitizer counting starts with the
+// first ScopedAllocCount or call to this function.
+std::uint64_t ThreadAllocations();
 
 } // namespace engine::testing
