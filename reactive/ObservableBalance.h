@@ -9,6 +9,9 @@ namespace game {
 // An integer amount with pay and receive rules, persisted under its own preference key.
 class ObservableBalance : public ObservableData<int> {
 public:
+    // Models expose a balance where an integer observable is asked for.
+    using ViewAs = ObservableData<int>;
+
     // Starts at 0, then is bound to the preference key `type` with default 0 (the stored amount
     // is loaded and every change written back).
     explicit ObservableBalance(std::string_view type);

@@ -46,6 +46,8 @@ struct MemberInfo {
     Kind kind = Kind::Value;
     std::type_index type = typeid(void); // the member's type, or the method's argument type
     std::function<void*(void* object)> get;                           // Value and Property
+    // Further types the member can be seen as (a balance seen as its integer observable).
+    std::vector<std::pair<std::type_index, std::function<void*(void* member)>>> views;
     std::function<void(void* object, void* outDelegate)> bindMethod; // Method: fills a Delegate<void(A)>
 };
 
@@ -103,8 +105,11 @@ private:
 template <class T>
 T* FindMember(const TypeInfo& info, void* object, std::string_view name) {
     const MemberInfo* m = info.FindMember(name);
-    if (!m || m->kind == MemberInfo::Kind::Method || m->type != std::type_index(typeid(T))) return nullptr;
-    return static_cast<T*>(m->get(object));
+    if (!m || m->kind == MemberInfo::Kind::Method) return nullptr;
+    if (m->type == std::type_index(typeid(T))) return static_cast<T*>(m->get(object));
+    for (const auto& [type, view] : m->views)
+        if (type == std::type_index(typeid(T))) return static_cast<T*>(view(m->get(object)));
+    return nullptr;
 }
 
 template <class A>

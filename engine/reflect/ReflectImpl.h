@@ -345,6 +345,7 @@ public:
         m.kind = MemberInfo::Kind::Value;
         m.type = typeid(M);
         m.get = [member](void* o) -> void* { return &(static_cast<T*>(o)->*member); };
+        AddViews<M>(m);
         Replace(_info._members, std::move(m));
         return *this;
     }
@@ -362,6 +363,7 @@ public:
             if constexpr (std::is_pointer_v<R>) return const_cast<M*>((static_cast<T*>(o)->*Getter)());
             else return const_cast<M*>(&(static_cast<T*>(o)->*Getter)());
         };
+        AddViews<M>(m);
         Replace(_info._members, std::move(m));
         return *this;
     }
@@ -392,6 +394,15 @@ public:
     }
 
 private:
+    // A member type that declares `using ViewAs = Base;` is also found as Base.
+    template <class M>
+    static void AddViews(MemberInfo& m) {
+        if constexpr (requires { typename M::ViewAs; }) {
+            using V = typename M::ViewAs;
+            static_assert(std::is_base_of_v<V, M>);
+            m.views.emplace_back(typeid(V), [](void* p) -> void* { return static_cast<V*>(static_cast<M*>(p)); });
+        }
+    }
     template <class V>
     static void Replace(std::vector<V>& list, V item) {
         for (auto& e : list)

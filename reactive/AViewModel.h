@@ -1,0 +1,132 @@
+#pragma once
+
+#include <string>
+#include <type_traits>
+
+#include "engine/core/Object.h"
+#include "reactive/ModelBehaviour.h"
+
+namespace game {
+
+// For view models that drive no component of their own.
+struct NoComponent {};
+
+namespace detail {
+template <class TComponent>
+TComponent* FindOwn(engine::Component& self) {
+    if constexpr (std::is_same_v<TComponent, NoComponent>) return nullptr;
+    else return self.GetComponent<TComponent>();
+}
+} // namespace detail
+
+// Base of view models that show one observable of the model above them. Binds in its start
+// step (the first value arrives at once), keeps the subscription while inactive, and unbinds
+// when destroyed. A missing member leaves it unbound and silent.
+template <class TData, class TComponent = NoComponent>
+class AViewModel : public engine::Component {
+public:
+    std::string property;
+
+    static void Describe(engine::TypeBuilder<AViewModel>& t) { t.Field("property", &AViewModel::property); }
+
+protected:
+    virtual void OnValue(const TData& value) = 0;
+
+    void OnStart() override {
+        if (ObservableData<TData>* data = Data()) data->Subscribe(Callback());
+    }
+    void OnDestroy() override {
+        if (_data) _data->Unsubscribe(Callback());
+    }
+
+    ModelBehaviour* Model() {
+        if (!_model) _model = FindModel(*this);
+        return _model.Get();
+    }
+    ObservableData<TData>* Data() {
+        if (!_data)
+            if (ModelBehaviour* m = Model()) _data = m->template GetObservableData<TData>(property);
+        return _data;
+    }
+    TComponent* ComponentRef() {
+        if (!_component) _component = detail::FindOwn<TComponent>(*this);
+        return _component;
+    }
+
+private:
+    void Deliver(const TData& value) { OnValue(value); }
+    engine::Delegate<void(const TData&)> Callback() {
+        return engine::Delegate<void(const TData&)>::template Bind<&AViewModel::Deliver>(this);
+    }
+
+    engine::Ref<ModelBehaviour> _model;
+    ObservableData<TData>* _data = nullptr;
+    TComponent* _component = nullptr;
+};
+
+// Base of view models that react to a channel of the model: subscribes when created, no
+// initial call, unsubscribes when destroyed.
+template <class TComponent>
+class AViewModel<ObservableChannel, TComponent> : public engine::Component {
+public:
+    std::string property;
+
+    static void Describe(engine::TypeBuilder<AViewModel>& t) { t.Field("property", &AViewModel::property); }
+
+protected:
+    virtual void OnSignal() = 0;
+
+    void OnCreate() override {
+        if (ModelBehaviour* m = Model()) _channel = m->GetObservableChannel(property);
+        if (_channel) _channel->Subscribe(engine::Action::Bind<&AViewModel::Deliver>(this));
+    }
+    void OnDestroy() override {
+        if (_channel) _channel->Unsubscribe(engine::Action::Bind<&AViewModel::Deliver>(this));
+    }
+    ModelBehaviour* Model() {
+        if (!_model) _model = FindModel(*this);
+        return _model.Get();
+    }
+    TComponent* ComponentRef() {
+        if (!_component) _component = detail::FindOwn<TComponent>(*this);
+        return _component;
+    }
+
+private:
+    void Deliver() { OnSignal(); }
+
+    engine::Ref<ModelBehaviour> _model;
+    ObservableChannel* _channel = nullptr;
+    TComponent* _component = nullptr;
+};
+
+// Base of components that send a signal into the model's method named `method`. The lookup is
+// repeated at each Emit until the method is found.
+template <class TPayload, class TComponent = NoComponent>
+class ASignalEmitter : public engine::Component {
+public:
+    std::string method;
+
+    static void Describe(engine::TypeBuilder<ASignalEmitter>& t) { t.Field("method", &ASignalEmitter::method); }
+
+    void Emit(const TPayload& payload) {
+        if (!_listener) {
+            if (!_model) _model = FindModel(*this);
+            if (ModelBehaviour* m = _model.Get()) _listener = m->template GetAction<TPayload>(method);
+        }
+        if (_listener && _model) _listener(payload);
+    }
+
+protected:
+    TComponent* ComponentRef() {
+        if (!_component) _component = detail::FindOwn<TComponent>(*this);
+        return _component;
+    }
+
+private:
+    engine::Ref<ModelBehaviour> _model;
+    engine::Delegate<void(TPayload)> _listener;
+    TComponent* _component = nullptr;
+};
+
+} // namespace game
