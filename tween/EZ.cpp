@@ -206,7 +206,7 @@ private:
             zeroLengthRun = step.Duration > 0.0f ? 0 : zeroLengthRun + 1;
             FinishHead(s);
             // A repeating cycle of zero-length steps only: go round once per frame, not forever.
-            if (s.isLooped && zeroLengthRun > s.queue.Size()) return;
+            if (s.isLooped && zeroLengthRun >= s.queue.Size()) return;
         }
         s.run = false;
     }
