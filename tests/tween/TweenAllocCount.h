@@ -33,6 +33,9 @@ private:
 };
 
 #ifdef TWEEN_ALLOC_COUNT_DEFINE_OPERATORS
+// new is malloc here, so free is the matching release; GCC cannot see that once it inlines these.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     if (void* p = TweenAllocCount::Allocate(size)) return p;
     throw std::bad_alloc();
