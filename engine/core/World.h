@@ -111,8 +111,15 @@ private:
         std::string name;
         std::function<void()> fn;
     };
+    // A hook added while its phase runs; it takes its place when the phase is over.
+    struct PendingHook {
+        HookEntry entry;
+        HookPlace place;
+        std::string relativeTo;
+    };
 
     void RunPhase(Phase phase);
+    void InsertHook(Phase phase, HookEntry entry, HookPlace place, std::string_view relativeTo);
     void RunEntries(std::vector<HookEntry>& entries);
     void RunStartSteps();
     void RunTickList(int slot, void (*call)(Component&));
@@ -143,6 +150,7 @@ private:
     uint32_t _nextHookId = 1;
     std::vector<HookEntry> _phases[size_t(Phase::Count)];
     bool _phaseDirty[size_t(Phase::Count)] = {};
+    std::vector<PendingHook> _pendingHooks[size_t(Phase::Count)];
 
     std::vector<std::unique_ptr<Scene>> _scenes;
     Scene* _persistent = nullptr;
