@@ -260,16 +260,21 @@ TEST(EZWithoutWorld, SpawnWorksButAppendingNeedsAWorld) {
 
 // --- The run loop in the World ---------------------------------------------------------------
 
-TEST_F(TweenTest, RunLoopIsOneHookJustBeforeTheGui) {
-    EZ a = EZ::Spawn().Tween(1, rec.Note("a"));
+TEST_F(TweenTest, RunLoopIsOneHookJustBeforeTheGuiEvenWhenFirstNeededByTheGui) {
+    // The first tween of this World starts from the GUI pass, while the run loop's phase runs.
+    EZ a;
+    world.AddHook(engine::Phase::PostLateUpdate, "FakeGui", [&] {
+        if (!a) a = EZ::Spawn().Tween(1, rec.Note("a"));
+    });
+    Frames(2);
     EZ b = EZ::Spawn().Tween(1, rec.Note("b"));
     Frames(1);
-    EZ c = EZ::Spawn().Tween(1, rec.Note("c"));
     const auto names = world.HookNames(engine::Phase::PostLateUpdate);
     EXPECT_EQ(std::count(names.begin(), names.end(), "Tweens"), 1);
     auto gui = std::find(names.begin(), names.end(), "Gui");
     ASSERT_NE(gui, names.begin());
     EXPECT_EQ(*(gui - 1), "Tweens");
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"2:a 0.25 0.25", "3:a 0.5 0.5", "3:b 0.25 0.25"}));
 }
 
 TEST(EZAcrossWorlds, ATweenLeftRunningStopsWithItsWorldAndRunsInTheNext) {
