@@ -14,18 +14,18 @@ namespace game {
 
 struct EZ::State {
     // Room for the usual short chains; grows for longer ones and keeps its size when reused.
-    EZRing<EZStep*> queue{13};
+    EZRing<EZStep*> _queue{13};
     // When the head step began, in unscaled seconds since start. Double, so that long sessions
     // keep sub-frame precision.
-    double stepOrigin = 0.0;
-    uint32_t refs = 0;
+    double _stepOrigin = 0.0;
+    uint32_t _refs = 0;
     // Bumped by every Clear, so that a tick or Forward in progress knows to stop.
-    uint32_t epoch = 0;
-    bool isLooped = false;
+    uint32_t _epoch = 0;
+    bool _isLooped = false;
     // Has a run loop: ticked once per frame until the queue is empty.
-    bool run = false;
+    bool _run = false;
     // In the runner's list, which holds a reference.
-    bool listed = false;
+    bool _listed = false;
 };
 
 // Ticks every running tween once per frame. One per process; it hooks itself into the current
@@ -46,11 +46,11 @@ public:
         _freeStates.pop_back();
         return s;
     }
-    static void AddRef(State* s) { ++s->refs; }
+    static void AddRef(State* s) { ++s->_refs; }
     void Release(State* s) {
-        if (--s->refs != 0) return;
+        if (--s->_refs != 0) return;
         ClearState(*s); // normally empty already: only running tweens hold steps, and they are listed
-        s->stepOrigin = 0.0;
+        s->_stepOrigin = 0.0;
         _freeStates.push_back(s);
     }
 
@@ -74,10 +74,10 @@ public:
     }
 
     void Start(State& s) {
-        s.run = true;
-        s.stepOrigin = Now();
-        if (!s.listed) {
-            s.listed = true;
+        s._run = true;
+        s._stepOrigin = Now();
+        if (!s._listed) {
+            s._listed = true;
             AddRef(&s);
             _running.push_back(&s);
         }
@@ -91,11 +91,11 @@ public:
     }
 
     static void ClearState(State& s) {
-        ++s.epoch;
-        s.isLooped = false;
-        s.run = false;
-        while (!s.queue.Empty())
-            Recycle(s.queue.PopFront());
+        ++s._epoch;
+        s._isLooped = false;
+        s._run = false;
+        while (!s._queue.Empty())
+            Recycle(s._queue.PopFront());
     }
 
     // Calls a step's callback; the step stays valid while it runs even if its tween is cleared.
@@ -110,9 +110,9 @@ public:
     }
 
     static void Unloop(State& s) {
-        s.isLooped = false;
-        for (size_t i = 0; i < s.queue.Size(); ++i)
-            if (s.queue[i]->_kind == EZStep::Kind::LoopMarker) s.queue[i]->_kind = EZStep::Kind::Plain;
+        s._isLooped = false;
+        for (size_t i = 0; i < s._queue.Size(); ++i)
+            if (s._queue[i]->_kind == EZStep::Kind::LoopMarker) s._queue[i]->_kind = EZStep::Kind::Plain;
     }
 
 private:
@@ -134,7 +134,7 @@ private:
         running.swap(_running);
         for (State* s : running) {
             ClearState(*s);
-            s->listed = false;
+            s->_listed = false;
             Release(s);
         }
     }
@@ -147,7 +147,7 @@ private:
         const size_t n = _running.size();
         for (size_t i = 0; i < n; ++i) {
             State& s = *_running[i];
-            if (!s.run) continue;
+            if (!s._run) continue;
             try {
                 TickOne(s, now);
             } catch (...) {
@@ -159,10 +159,10 @@ private:
         size_t kept = 0;
         for (size_t i = 0; i < _running.size(); ++i) {
             State* s = _running[i];
-            if (s->run) {
+            if (s->_run) {
                 _running[kept++] = s;
             } else {
-                s->listed = false;
+                s->_listed = false;
                 Release(s);
             }
         }
@@ -177,44 +177,44 @@ private:
 
     void TickOne(State& s, double now) {
         EZ self(&s);
-        const uint32_t epoch = s.epoch;
+        const uint32_t epoch = s._epoch;
         size_t zeroLengthRun = 0;
-        while (!s.queue.Empty()) {
-            EZStep& step = *s.queue.Front();
+        while (!s._queue.Empty()) {
+            EZStep& step = *s._queue.Front();
             if (step._kind == EZStep::Kind::Wait) {
                 const bool met = Ask(step);
-                if (s.epoch != epoch) return;
+                if (s._epoch != epoch) return;
                 if (met) {
-                    s.stepOrigin = now;
+                    s._stepOrigin = now;
                     FinishHead(s);
-                    if (s.queue.Empty()) s.run = false;
+                    if (s._queue.Empty()) s._run = false;
                 }
                 return;
             }
-            const double elapsed = std::max(0.0, now - s.stepOrigin);
+            const double elapsed = std::max(0.0, now - s._stepOrigin);
             if (elapsed < step.Duration) {
                 if (step.Action) Invoke(step, EZData{self, Progress(elapsed, step.Duration), float(elapsed)});
                 return;
             }
             if (step.Action) {
                 Invoke(step, EZData{self, 1.0f, step.Duration});
-                if (s.epoch != epoch) return; // cleared (or forwarded) by the callback
+                if (s._epoch != epoch) return; // cleared (or forwarded) by the callback
             } else if (step._kind == EZStep::Kind::LoopMarker) {
-                s.isLooped = true;
+                s._isLooped = true;
             }
-            s.stepOrigin += step.Duration;
+            s._stepOrigin += step.Duration;
             zeroLengthRun = step.Duration > 0.0f ? 0 : zeroLengthRun + 1;
             FinishHead(s);
             // A repeating cycle of zero-length steps only: go round once per frame, not forever.
-            if (s.isLooped && zeroLengthRun >= s.queue.Size()) return;
+            if (s._isLooped && zeroLengthRun >= s._queue.Size()) return;
         }
-        s.run = false;
+        s._run = false;
     }
 
     static void FinishHead(State& s) {
-        EZStep* step = s.queue.PopFront();
-        if (s.isLooped)
-            s.queue.PushBack(step);
+        EZStep* step = s._queue.PopFront();
+        if (s._isLooped)
+            s._queue.PushBack(step);
         else
             Recycle(step);
     }
@@ -257,8 +257,8 @@ EZ::State& EZ::Require() const {
 
 EZ& EZ::Append(EZStep* step) {
     State& s = *_state;
-    s.queue.PushBack(step);
-    if (!s.run) EZRunner::Get().Start(s);
+    s._queue.PushBack(step);
+    if (!s._run) EZRunner::Get().Start(s);
     return *this;
 }
 
@@ -298,11 +298,11 @@ void EZ::Forward() {
     if (!_state) return;
     EZ self(*this);
     State& s = *_state;
-    const uint32_t epoch = s.epoch;
-    const size_t count = s.queue.Size();
+    const uint32_t epoch = s._epoch;
+    const size_t count = s._queue.Size();
     try {
-        for (size_t i = 0; i < count && s.epoch == epoch; ++i) {
-            EZStep& step = *s.queue[i];
+        for (size_t i = 0; i < count && s._epoch == epoch; ++i) {
+            EZStep& step = *s._queue[i];
             if (step.Action) EZRunner::Invoke(step, EZData{self, 1.0f, step.Duration});
         }
     } catch (...) {
@@ -312,13 +312,13 @@ void EZ::Forward() {
 }
 
 bool EZ::IsRunning() const noexcept {
-    return _state && _state->run;
+    return _state && _state->_run;
 }
 size_t EZ::StepCount() const noexcept {
-    return _state ? _state->queue.Size() : 0;
+    return _state ? _state->_queue.Size() : 0;
 }
 bool EZ::IsLooped() const noexcept {
-    return _state && _state->isLooped;
+    return _state && _state->_isLooped;
 }
 
 } // namespace game
