@@ -111,6 +111,13 @@ void World::RunPhase(Phase phase) {
         std::erase_if(entries, [](const auto& e) { return e->removed; });
         _phaseDirty[size_t(phase)] = false;
     }
+    auto& pending = _pendingHooks[size_t(phase)];
+    if (!pending.empty()) {
+        std::vector<PendingHook> adding;
+        adding.swap(pending);
+        for (auto& p : adding)
+            if (p.entry.fn) InsertHook(phase, std::move(p.entry), p.place, p.relativeTo);
+    }
 }
 
 void World::RunEntries(std::vector<std::unique_ptr<HookEntry>>& entries) {
@@ -129,27 +136,42 @@ void World::RunEntries(std::vector<std::unique_ptr<HookEntry>>& entries) {
 HookId World::AddHook(Phase phase, std::string name, std::function<void()> fn, HookPlace place,
                       std::string_view relativeTo) {
     auto& entries = _phases[size_t(phase)];
-    auto entry = std::make_unique<HookEntry>(HookEntry{_nextHookId++, std::move(name), std::move(fn)});
+    if ((place == HookPlace::Before || place == HookPlace::After) &&
+        std::none_of(entries.begin(), entries.end(),
+                     [&](const auto& e) { return !e->removed && e->name == relativeTo; }))
+        throw std::invalid_argument("no frame entry named '" + std::string(relativeTo) + "' to place a hook beside");
+    HookEntry entry{_nextHookId++, std::move(name), std::move(fn)};
+    const uint32_t id = entry.id;
+    if (_inFrame && _runningPhase == phase) {
+        // Keep the running iteration stable: it takes its place, and part, from the next frame.
+        _pendingHooks[size_t(phase)].push_back({std::move(entry), place, std::string(relativeTo)});
+    } else {
+        InsertHook(phase, std::move(entry), place, relativeTo);
+    }
+    return HookId{id};
+}
+
+void World::InsertHook(Phase phase, HookEntry entry, HookPlace place, std::string_view relativeTo) {
+    auto& entries = _phases[size_t(phase)];
     size_t at = entries.size();
     if (place == HookPlace::Start) {
         at = 0;
     } else if (place == HookPlace::Before || place == HookPlace::After) {
+        // An entry removed since the hook was asked for leaves it at the end.
         auto it = std::find_if(entries.begin(), entries.end(),
                                [&](const auto& e) { return !e->removed && e->name == relativeTo; });
-        if (it == entries.end())
-            throw std::invalid_argument("no frame entry named '" + std::string(relativeTo) + "' to place a hook beside");
-        at = size_t(it - entries.begin()) + (place == HookPlace::After ? 1 : 0);
+        if (it != entries.end()) at = size_t(it - entries.begin()) + (place == HookPlace::After ? 1 : 0);
     }
-    if (_inFrame && _runningPhase == phase) {
-        // Keep the running iteration stable: run it from the next frame, in its place.
-        at = entries.size();
-    }
-    const uint32_t id = entry->id;
-    entries.insert(entries.begin() + std::ptrdiff_t(at), std::move(entry));
-    return HookId{id};
+    entries.insert(entries.begin() + std::ptrdiff_t(at), std::make_unique<HookEntry>(std::move(entry)));
 }
 
 void World::RemoveHook(HookId id) {
+    for (auto& pending : _pendingHooks)
+        for (auto& p : pending)
+            if (p.entry.id == id.value) {
+                p.entry.fn = nullptr;
+                return;
+            }
     for (size_t p = 0; p < size_t(Phase::Count); ++p)
         for (auto& e : _phases[p])
             if (e->id == id.value && !e->removed) {

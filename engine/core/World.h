@@ -119,8 +119,15 @@ private:
         std::function<void()> fn;
         bool removed = false; // kept until its phase finishes: it may be the entry running now
     };
+    // A hook added while its phase runs; it takes its place when the phase is over.
+    struct PendingHook {
+        HookEntry entry;
+        HookPlace place;
+        std::string relativeTo;
+    };
 
     void RunPhase(Phase phase);
+    void InsertHook(Phase phase, HookEntry entry, HookPlace place, std::string_view relativeTo);
     void RunEntries(std::vector<std::unique_ptr<HookEntry>>& entries);
     void RunStartSteps();
     void RunTickList(int slot, void (*call)(Component&));
@@ -154,6 +161,7 @@ private:
     // Entries are boxed so adding one while a phase runs never moves the one running.
     std::vector<std::unique_ptr<HookEntry>> _phases[size_t(Phase::Count)];
     bool _phaseDirty[size_t(Phase::Count)] = {};
+    std::vector<PendingHook> _pendingHooks[size_t(Phase::Count)];
 
     std::vector<std::unique_ptr<Scene>> _scenes;
     Scene* _persistent = nullptr;
