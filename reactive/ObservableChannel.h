@@ -15,7 +15,8 @@ public:
     using Callback = engine::Action;
 
     ObservableChannel() = default;
-    ObservableChannel(const ObservableChannel&) = delete;
+    // A copy (a component copied from its template) has no subscribers.
+    ObservableChannel(const ObservableChannel&) {}
     ObservableChannel& operator=(const ObservableChannel&) = delete;
 
     // OnSignal, subscribe: removes the same callback if present, then appends it.

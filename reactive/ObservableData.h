@@ -129,8 +129,9 @@ public:
     ObservableData() = default;
     // Stores `initial`; no event.
     explicit ObservableData(T initial) : _value(std::move(initial)) {}
-    // Subscribers hold the observable's address to unsubscribe, so it stays where it is made.
-    ObservableData(const ObservableData&) = delete;
+    // A copy (a component copied from its template) takes the value, never the subscribers:
+    // they hold the original's address to unsubscribe, so an observable stays where it is made.
+    ObservableData(const ObservableData& other) : _value(other._value) {}
     ObservableData& operator=(const ObservableData&) = delete;
 
     const T& Value() const { return _value; }

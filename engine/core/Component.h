@@ -14,6 +14,8 @@ class Object;
 class Transform;
 class World;
 class CloneMap;
+template <class T>
+class TypeBuilder; // engine/reflect/Reflect.h: a type's static Describe fills one
 
 // Which per-frame callbacks a component takes part in; a component opts in from its constructor.
 enum class Tick : uint8_t { None = 0, Update = 1, LateUpdate = 2, Gui = 4, FixedUpdate = 8 };

@@ -1,0 +1,3 @@
+#include "loot/LootableDefinition.h"
+
+GS_REGISTER_TYPE(game::LootableDefinition)
