@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -37,11 +38,16 @@ protected:
 template <class TContext, class TState>
 class Fsm {
 public:
-    Fsm(TContext ctx, std::unique_ptr<TState> initState) : Context(std::move(ctx)) { EnterState(std::move(initState)); }
+    Fsm(TContext ctx, std::unique_ptr<TState> initState, std::function<void(TState&)> observer = {})
+        : Context(std::move(ctx)), onEnter(std::move(observer)) {
+        EnterState(std::move(initState));
+    }
     Fsm(const Fsm&) = delete;
     Fsm& operator=(const Fsm&) = delete;
 
     TContext Context;
+    // Told of every state about to be entered (diagnostics: the headless run prints them).
+    std::function<void(TState&)> onEnter;
 
     TState* State() const { return _state.get(); }
 
@@ -62,6 +68,7 @@ public:
         TState* entered = _state.get();
         try {
             entered->Init(this);
+            if (onEnter) onEnter(*entered);
             entered->Enter();
         } catch (...) {
             --_depth;

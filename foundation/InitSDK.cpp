@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/platform/PublisherSdk.h"
 #include "engine/reflect/Reflect.h"
 #include "foundation/GlobalServices.h"
@@ -26,8 +27,9 @@ void InitSDK::OnDisable() {
 void InitSDK::OnInitialized() { AfterInit(); }
 
 void InitSDK::AfterInit() {
+    // Built-in resources first (tests place it there), else the asset file of that name.
     auto services = engine::Resources::Load<GlobalServices>("GlobalServices");
-    if (!services) throw std::runtime_error("the \"GlobalServices\" resource is missing");
+    if (!services) services = engine::AssetDatabase::Get().LoadAsset<GlobalServices>("GlobalServices");
     services->Init();
 }
 

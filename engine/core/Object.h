@@ -73,7 +73,7 @@ public:
         if constexpr (std::is_copy_constructible_v<T>) {
             return std::make_unique<T>(static_cast<const T&>(c));
         } else {
-            throw std::logic_error(std::string("component cannot be copied from a template: ") + typeid(T).name());
+            throw std::logic_error("component cannot be copied from a template: " + c.TypeName());
         }
     }
 

@@ -1,0 +1,229 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/SceneManager.h"
+#include "engine/platform/PublisherSdk.h"
+#include "engine/platform/Screen.h"
+#include "engine/prefs/Prefs.h"
+#include "flow/ModelUISplashscreen.h"
+#include "flow/SGameStates.h"
+#include "flow/ServiceGameCore.h"
+#include "flow/ServiceLevelLoader.h"
+#include "foundation/Locator.h"
+#include "loot/LootableDefinition.h"
+#include "player/IPlayer.h"
+#include "player/ITouchInput.h"
+#include "tests/common/TestWorld.h"
+
+namespace {
+
+using namespace game;
+
+TEST(GameResolution, KeepsTheAspectRatioAt720Wide) {
+    struct Case {
+        int w, h, ew, eh;
+    } cases[] = {{1080, 2340, 720, 1560}, {1440, 2560, 720, 1280}, {540, 960, 720, 1280}, {720, 1281, 720, 1281}};
+    for (const auto& c : cases) {
+        const Resolution r = GameResolution(c.w, c.h);
+        EXPECT_EQ(r.width, c.ew);
+        EXPECT_EQ(r.height, c.eh) << c.w << "x" << c.h;
+    }
+}
+
+struct FakeTouch : engine::Component, ITouchInput {
+    std::vector<std::string> calls;
+    JoystickListener listener;
+    void Register(JoystickListener l) override {
+        if (listener) throw std::logic_error("A listener already exists");
+        listener = l;
+        calls.push_back("register");
+    }
+    void Release(JoystickListener l) override {
+        if (!listener || !(l == listener)) throw std::logic_error("Another joystick listener is registered");
+        listener = {};
+        calls.push_back("release");
+    }
+    void Release() override {}
+};
+
+struct FakePlayer : engine::Component, IPlayer {
+    std::vector<std::string> calls;
+    std::vector<JoystickState> states;
+    std::shared_ptr<LootableDefinition> money = std::make_shared<LootableDefinition>();
+    engine::Transform& Transform() override { return GetTransform(); }
+    void OnJoystick(JoystickState s) override { states.push_back(s); }
+    void FocusCamera() override { calls.push_back("focus"); }
+    void StartAnimation() override { calls.push_back("start"); }
+    void SetWorkAnimation(bool) override {}
+    void ClearBalance(const LootableDefinition&) override { calls.push_back("clear"); }
+    std::shared_ptr<LootableDefinition> GetLootType() override { return money; }
+};
+
+// Boots the real start scene and global services from the asset folder.
+class GameFlowTest : public engine::testing::TestWorld {
+protected:
+    std::vector<std::string> states;
+    GameFlowTest() {
+        engine::Prefs::Get().DeleteAll();
+        engine::AssetDatabase::Get().ForgetTemplates();
+        engine::SceneManager::Get().LoadBuildList();
+        engine::PublisherSdk::Get().Start();
+        engine::SceneManager::Get().LoadScene("Scenes/Start");
+    }
+    ServiceGameCore& Core() { return *static_cast<ServiceGameCore*>(Locator::Resolve<IGameCore>()); }
+    void WatchStates() {
+        struct Watch {
+            std::vector<std::string>* out;
+            void On(const std::string& s) { out->push_back(s); }
+        };
+        static Watch watch;
+        watch.out = &states;
+        Core().StateName.Subscribe(engine::Delegate<void(const std::string&)>::Bind<&Watch::On>(&watch));
+    }
+    std::string StateNow() { return Core().State() ? Core().State()->Name() : ""; }
+    bool StepUntil(const char* state, double maxSeconds = 10) {
+        const double end = clock().Now() + maxSeconds;
+        while (StateNow() != state && clock().Now() < end) world().Step();
+        return StateNow() == state;
+    }
+};
+
+TEST_F(GameFlowTest, AnEmptyStoreBootsIntoPlayOfLevelZero) {
+    world().Step(); // the SDK reports initialised at the end of the first frame
+    ASSERT_TRUE(Locator::Resolve<IGameCore>());
+    WatchStates();
+    EXPECT_EQ(StateNow(), "SGameInit");
+    EXPECT_EQ(engine::Screen::Width(), 720);
+    ASSERT_TRUE(StepUntil("SGameLevelPlay"));
+    EXPECT_EQ(states, (std::vector<std::string>{"SGameInit", "SGameLevelLoad", "SGameLevelStart", "SGameLevelPlay"}));
+    EXPECT_EQ(Core().Level.Value(), 0);
+    EXPECT_EQ(world().ActiveScene().Path(), "Scenes/-BUILD-/Level1");
+    auto* splash = static_cast<ModelUISplashscreen*>(Locator::Resolve<ISplashscreen>());
+    EXPECT_FALSE(splash->Visible.Value());
+}
+
+TEST_F(GameFlowTest, FinishLevelOnlyCountsDuringPlayAndLoadsTheNextLevelBehindTheSplash) {
+    world().Step();
+    FakeTouch& touch = Make("touch").AddComponent<FakeTouch>();
+    FakePlayer& player = Make("player").AddComponent<FakePlayer>();
+    world().DontDestroyOnLoad(touch.GetObject());
+    world().DontDestroyOnLoad(player.GetObject());
+    Locator::Single<ITouchInput>().Attach(&touch);
+    Locator::Single<IPlayer>().Attach(&player);
+    ASSERT_TRUE(StepUntil("SGameLevelLoad"));
+    Core().FinishLevel(); // ignored while loading
+    EXPECT_EQ(StateNow(), "SGameLevelLoad");
+    ASSERT_TRUE(StepUntil("SGameLevelPlay"));
+    EXPECT_EQ(player.calls, (std::vector<std::string>{"start", "focus"}));
+    EXPECT_EQ(touch.calls, (std::vector<std::string>{"register"}));
+
+    engine::Prefs::Get().SetInt("StartAmount", 25);
+    WatchStates();
+    states.clear();
+    Core().FinishLevel();
+    EXPECT_EQ(states, (std::vector<std::string>{"SGameLevelWin", "SGameLevelLoad"}));
+    EXPECT_EQ(touch.calls, (std::vector<std::string>{"register", "release"}));
+    ASSERT_EQ(player.states.size(), 1u);
+    EXPECT_EQ(player.states[0].action, JoystickEvent::Release);
+    EXPECT_EQ(player.states[0].value, glm::vec2(0));
+    EXPECT_EQ(engine::Prefs::Get().GetInt("Level"), 1);
+    EXPECT_EQ(engine::Prefs::Get().GetInt("StartAmount", -1), 0);
+    EXPECT_EQ(player.calls.back(), "clear");
+    auto* splash = static_cast<ModelUISplashscreen*>(Locator::Resolve<ISplashscreen>());
+    world().Step();
+    EXPECT_TRUE(splash->Visible.Value());
+    ASSERT_TRUE(StepUntil("SGameLevelPlay"));
+    EXPECT_EQ(world().ActiveScene().Path(), "Scenes/-BUILD-/Level2");
+    Core().FinishLevel();
+    EXPECT_EQ(StateNow(), "SGameLevelLoad");
+    Core().FinishLevel(); // a second call while leaving the win state is ignored
+    ASSERT_TRUE(StepUntil("SGameLevelPlay"));
+    EXPECT_EQ(Core().Level.Value(), 2);
+    EXPECT_EQ(world().ActiveScene().Path(), "Scenes/-BUILD-/Level1");
+}
+
+TEST_F(GameFlowTest, TheStoredLevelIsWhereTheNextRunStarts) {
+    engine::Prefs::Get().SetInt("Level", 1);
+    world().Step();
+    ASSERT_TRUE(StepUntil("SGameLevelPlay"));
+    EXPECT_EQ(Core().Level.Value(), 1);
+    EXPECT_EQ(world().ActiveScene().Path(), "Scenes/-BUILD-/Level2");
+}
+
+class LevelLoaderTest : public engine::testing::TestWorld {
+protected:
+    ServiceLevelLoader& loader = Make("loader").AddComponent<ServiceLevelLoader>();
+    std::vector<std::string> log;
+    LevelLoaderTest() {
+        engine::SceneManager::Get().LoadBuildList();
+        world().DontDestroyOnLoad(loader.GetObject());
+        engine::SceneManager::Get().LoadScene("Scenes/Start");
+    }
+    double LoadAndTime(int level) {
+        bool done = false;
+        auto run = [](ServiceLevelLoader* l, int lv, bool* d) -> engine::Task<> {
+            co_await l->LoadLevel(lv);
+            *d = true;
+        };
+        engine::Spawn(run(&loader, level, &done));
+        double loadedAt = -1;
+        std::string last = world().ActiveScene().Path();
+        for (int i = 0; i < 600 && !done; ++i) {
+            world().Step();
+            if (world().ActiveScene().Path() != last) {
+                last = world().ActiveScene().Path();
+                log.push_back(last);
+                loadedAt = clock().Now();
+            }
+        }
+        EXPECT_TRUE(done);
+        return clock().Now() - loadedAt;
+    }
+};
+
+TEST_F(LevelLoaderTest, FirstLoadRaisesNoUnloadAndLaterLoadsGoThroughTheClearingScene) {
+    struct Counter {
+        std::vector<std::string>* log;
+        void On() { log->push_back("unload"); }
+    } counter{&log};
+    loader.OnUnload().Subscribe(engine::Action::Bind<&Counter::On>(&counter));
+    EXPECT_GE(LoadAndTime(0), 1.0);
+    EXPECT_EQ(log, (std::vector<std::string>{"Scenes/-BUILD-/Level1"}));
+    log.clear();
+    EXPECT_GE(LoadAndTime(5), 1.0);
+    EXPECT_EQ(log, (std::vector<std::string>{"unload", "Scenes/Clear", "Scenes/-BUILD-/Level2"}));
+    EXPECT_EQ(loader.ScenePath(4), "Scenes/-BUILD-/Level1");
+    loader.OnUnload().Unsubscribe(engine::Action::Bind<&Counter::On>(&counter));
+}
+
+class SplashTest : public engine::testing::TestWorld {};
+
+TEST_F(SplashTest, ShowStartsTheBarOnceAndEachCallCompletesAfter200ms) {
+    auto& splash = Make("splash").AddComponent<ModelUISplashscreen>();
+    double first = -1, second = -1;
+    auto show = [](ModelUISplashscreen* s, double* at, engine::VirtualClock* c) -> engine::Task<> {
+        co_await s->Show("PLEASE WAIT");
+        *at = c->Now();
+    };
+    const double start = clock().Now();
+    engine::Spawn(show(&splash, &first, &clock()));
+    StepSeconds(1.0);
+    const float progressAfterOne = splash.Progress.Value();
+    EXPECT_GT(progressAfterOne, 0.3f); // QuadOut: 1 - 0.8^2 = 0.36 after one of five seconds
+    const double secondStart = clock().Now();
+    engine::Spawn(show(&splash, &second, &clock()));
+    world().Step();
+    EXPECT_GE(splash.Progress.Value(), progressAfterOne) << "the bar goes on, it does not restart";
+    StepSeconds(0.5);
+    EXPECT_NEAR(first - start, 0.2, 0.05);
+    EXPECT_NEAR(second - secondStart, 0.2, 0.05);
+    splash.Hide();
+    StepSeconds(4.0);
+    EXPECT_FLOAT_EQ(splash.Progress.Value(), 1.0f) << "hiding does not stop the bar";
+    EXPECT_FALSE(splash.Visible.Value());
+}
+
+} // namespace
