@@ -342,3 +342,46 @@ TEST(Reflect, MembersAreFoundByNameAndTypeOrAnswerEmpty) {
 }
 
 } // namespace
+
+namespace {
+
+// Every real data file, truncated and mutated, is either loaded or rejected with a LoadError.
+class RealAssetsTest : public engine::testing::TestWorld {};
+
+TEST_F(RealAssetsTest, MutatedCopiesOfTheGameFilesNeverCrashTheLoader) {
+    const std::filesystem::path root = GS_ASSET_DIR;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+    ASSERT_FALSE(files.empty());
+    std::mt19937 rng(99);
+    const std::string alphabet = "{}[]\":,0123456789-.aeZ \\/tnul";
+    for (const auto& file : files) {
+        std::ifstream in(file);
+        const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (int i = 0; i < 60; ++i) {
+            std::string text = good;
+            if (i % 2 == 0) text.resize(rng() % (text.size() + 1));
+            else
+                for (int e = 0; e < 3 && !text.empty(); ++e) text[rng() % text.size()] = alphabet[rng() % alphabet.size()];
+            engine::Scene& scene = world().CreateScene("Fuzz", "Scenes/Fuzz", 9);
+            try {
+                AssetDatabase::Get().LoadSceneText(file.string(), text, scene);
+            } catch (const LoadError&) {
+            }
+            try {
+                AssetDatabase::Get().LoadAssetText("Fuzz/Asset", text);
+            } catch (const LoadError&) {
+            }
+            try {
+                Object& t = AssetDatabase::Get().LoadTemplateText("Fuzz/Template", text);
+                world().DiscardTemplate(t);
+            } catch (const LoadError&) {
+            }
+            world().UnloadScene(scene);
+            engine::Resources::Remove("Fuzz/Asset");
+        }
+    }
+}
+
+} // namespace
