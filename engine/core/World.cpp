@@ -9,15 +9,18 @@
 namespace engine {
 
 World* World::s_current = nullptr;
+uint64_t World::s_nextSerial = 1;
 
 namespace {
 constexpr int kUpdateSlot = 0, kLateSlot = 1, kGuiSlot = 2, kFixedSlot = 3;
 constexpr Tick kSlotTicks[4] = {Tick::Update, Tick::LateUpdate, Tick::Gui, Tick::FixedUpdate};
 } // namespace
 
-World::World(std::unique_ptr<IClock> clock) : _time(std::move(clock)), _tasks(std::make_unique<TaskScheduler>()) {
+World::World(std::unique_ptr<IClock> clock)
+    : _serial(s_nextSerial), _time(std::move(clock)), _tasks(std::make_unique<TaskScheduler>()) {
     if (s_current) throw std::logic_error("a World already exists");
     s_current = this;
+    ++s_nextSerial;
 
     auto makeScene = [this](std::string name, SceneKind kind) -> Scene* {
         auto s = std::make_unique<Scene>();
@@ -102,16 +105,17 @@ void World::Step() {
 
 void World::RunPhase(Phase phase) {
     auto& entries = _phases[size_t(phase)];
-    RunEntries(entries);
+    // A commit added during the end of frame (a save from an OnDestroy) still commits this frame.
+    RunEntries(entries, phase == Phase::EndOfFrame);
     if (_phaseDirty[size_t(phase)]) {
         std::erase_if(entries, [](const HookEntry& e) { return !e.fn; });
         _phaseDirty[size_t(phase)] = false;
     }
 }
 
-void World::RunEntries(std::vector<HookEntry>& entries) {
+void World::RunEntries(std::deque<HookEntry>& entries, bool includeAdded) {
     const size_t n = entries.size();
-    for (size_t i = 0; i < n && i < entries.size(); ++i) {
+    for (size_t i = 0; (includeAdded || i < n) && i < entries.size(); ++i) {
         if (!entries[i].fn) continue;
         try {
             entries[i].fn();

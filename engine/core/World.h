@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,9 @@ public:
 
     static World& Current();
     static World* CurrentOrNull();
+    // Unique among all Worlds of the process, never reused: tells a new World apart from a
+    // destroyed one that happened to live at the same address.
+    uint64_t Serial() const { return _serial; }
 
     // --- Frame ---
     // Runs one whole frame.
@@ -56,12 +60,14 @@ public:
     TaskScheduler& Tasks() { return *_tasks; }
 
     // Adds `fn` to a phase; `relativeTo` names an entry for Before and After. Returns an id for
-    // RemoveHook. Hooks added while their phase runs take part from the next frame.
+    // RemoveHook. Hooks added while their phase runs take part from the next frame, except in
+    // EndOfFrame, where they run at the end of this one.
     HookId AddHook(Phase phase, std::string name, std::function<void()> fn, HookPlace place = HookPlace::End,
                    std::string_view relativeTo = {});
     void RemoveHook(HookId id);
     std::vector<std::string> HookNames(Phase phase) const;
     // Called once after the frame's deferred destruction (and at World teardown): commit work.
+    // One added during the end of frame runs in this frame already.
     HookId AddEndOfFrameCommit(std::string name, std::function<void()> fn) {
         return AddHook(Phase::EndOfFrame, std::move(name), std::move(fn));
     }
@@ -113,7 +119,7 @@ private:
     };
 
     void RunPhase(Phase phase);
-    void RunEntries(std::vector<HookEntry>& entries);
+    void RunEntries(std::deque<HookEntry>& entries, bool includeAdded);
     void RunStartSteps();
     void RunTickList(int slot, void (*call)(Component&));
     void CompactTickList(int slot);
@@ -135,13 +141,17 @@ private:
     void CallSafely(Component& c, void (*call)(Component&), const char* what);
 
     static World* s_current;
+    static uint64_t s_nextSerial;
 
+    uint64_t _serial;
     Time _time;
     std::unique_ptr<TaskScheduler> _tasks;
     bool _inFrame = false;
     Phase _runningPhase = Phase::Count;
     uint32_t _nextHookId = 1;
-    std::vector<HookEntry> _phases[size_t(Phase::Count)];
+    // A deque: a hook may add hooks to its own phase while it runs, and appending must not
+    // move the entry that is running.
+    std::deque<HookEntry> _phases[size_t(Phase::Count)];
     bool _phaseDirty[size_t(Phase::Count)] = {};
 
     std::vector<std::unique_ptr<Scene>> _scenes;
