@@ -24,15 +24,18 @@ namespace {
 // The `kind` column: which alternative of Prefs::Value a row holds.
 enum Kind : int { KindInt = 0, KindFloat = 1, KindText = 2 };
 
-constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
-                                     "NOT NULL, value ANY) STRICT, WITHOUT ROWID";
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
+    "NOT NULL, value ANY) STRICT, WITHOUT ROWID";
 constexpr const char* kUpsert = "INSERT INTO prefs(key,kind,value) VALUES(?1,?2,?3) "
                                 "ON CONFLICT(key) DO UPDATE SET kind=excluded.kind, value=excluded.value";
 // Another program holding the file (a second copy of the game) may delay a commit this long.
 constexpr int kBusyTimeoutMs = 250;
 const char* const kSidecars[] = {"-wal", "-shm", "-journal"};
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quoted(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
 
 bool Exists(const std::string& path) {
     std::error_code ec;
@@ -70,7 +73,8 @@ struct Prefs::Db {
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
     ~Db() {
-        for (sqlite3_stmt* s : {begin, commit, rollback, upsert, remove, removeAll}) sqlite3_finalize(s);
+        for (sqlite3_stmt* s : {begin, commit, rollback, upsert, remove, removeAll})
+            sqlite3_finalize(s);
         sqlite3_close(db);
     }
 
@@ -131,7 +135,8 @@ int LoadRows(sqlite3* db, const std::string& path, std::map<std::string, Prefs::
             LogWarning("preferences: skipped a row of " + Quoted(path) + " whose key is not a text");
             continue;
         }
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), size_t(sqlite3_column_bytes(s, 0)));
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                        size_t(sqlite3_column_bytes(s, 0)));
         const sqlite3_int64 kind = sqlite3_column_int64(s, 1);
         const int type = sqlite3_column_type(s, 2);
         bool ok = true;
@@ -139,14 +144,16 @@ int LoadRows(sqlite3* db, const std::string& path, std::map<std::string, Prefs::
             ok = false;
         } else if (kind == KindInt) {
             const sqlite3_int64 v = sqlite3_column_int64(s, 2);
-            ok = type == SQLITE_INTEGER && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+            ok = type == SQLITE_INTEGER && v >= std::numeric_limits<int>::min() &&
+                 v <= std::numeric_limits<int>::max();
             if (ok) values.insert_or_assign(std::move(key), int(v));
         } else if (kind == KindFloat) {
             // SQLite stores a NaN as NULL.
             ok = type == SQLITE_FLOAT || type == SQLITE_NULL;
             if (ok)
-                values.insert_or_assign(std::move(key), type == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
-                                                                            : float(sqlite3_column_double(s, 2)));
+                values.insert_or_assign(std::move(key), type == SQLITE_NULL
+                                                            ? std::numeric_limits<float>::quiet_NaN()
+                                                            : float(sqlite3_column_double(s, 2)));
         } else if (kind == KindText) {
             ok = type == SQLITE_TEXT;
             if (ok)
@@ -194,12 +201,14 @@ int Prefs::GetInt(std::string_view key, int def) const {
 }
 float Prefs::GetFloat(std::string_view key, float def) const {
     auto it = _values.find(key);
-    return it != _values.end() && std::holds_alternative<float>(it->second) ? std::get<float>(it->second) : def;
+    return it != _values.end() && std::holds_alternative<float>(it->second) ? std::get<float>(it->second)
+                                                                            : def;
 }
 std::string Prefs::GetString(std::string_view key, std::string_view def) const {
     auto it = _values.find(key);
-    return it != _values.end() && std::holds_alternative<std::string>(it->second) ? std::get<std::string>(it->second)
-                                                                                   : std::string(def);
+    return it != _values.end() && std::holds_alternative<std::string>(it->second)
+               ? std::get<std::string>(it->second)
+               : std::string(def);
 }
 
 namespace {
@@ -224,11 +233,19 @@ void Prefs::Store(std::string_view key, Value v) {
     if (_dirty.find(key) == _dirty.end()) _dirty.insert(it->first);
 }
 
-void Prefs::SetInt(std::string_view key, int v) { Store(key, v); }
-void Prefs::SetFloat(std::string_view key, float v) { Store(key, v); }
-void Prefs::SetString(std::string_view key, std::string_view v) { Store(key, std::string(v)); }
+void Prefs::SetInt(std::string_view key, int v) {
+    Store(key, v);
+}
+void Prefs::SetFloat(std::string_view key, float v) {
+    Store(key, v);
+}
+void Prefs::SetString(std::string_view key, std::string_view v) {
+    Store(key, std::string(v));
+}
 
-bool Prefs::HasKey(std::string_view key) const { return _values.find(key) != _values.end(); }
+bool Prefs::HasKey(std::string_view key) const {
+    return _values.find(key) != _values.end();
+}
 
 void Prefs::DeleteKey(std::string_view key) {
     auto it = _values.find(key);
@@ -266,7 +283,9 @@ void Prefs::RequestCommitAtEndOfFrame() {
     _hookWorld = w.Serial();
 }
 
-bool Prefs::CommitNow() { return Commit(); }
+bool Prefs::CommitNow() {
+    return Commit();
+}
 
 bool Prefs::Commit() {
     _saveRequested = false;
@@ -327,7 +346,8 @@ bool Prefs::Commit() {
 std::string Prefs::DefaultPath() {
     if (const char* p = std::getenv("GEARSTACK_PREFS"); p && *p) return p;
     // Relative XDG paths are invalid and must be ignored.
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return std::string(x) + "/gearstack/prefs.db";
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/')
+        return std::string(x) + "/gearstack/prefs.db";
     std::string home;
     if (const char* h = std::getenv("HOME"); h && *h) {
         home = h;
@@ -335,13 +355,16 @@ std::string Prefs::DefaultPath() {
         passwd pw{};
         passwd* found = nullptr;
         char buf[4096];
-        if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir) home = found->pw_dir;
+        if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
+            home = found->pw_dir;
     }
     if (home.empty()) return {};
     return home + "/.local/share/gearstack/prefs.db";
 }
 
-bool Prefs::IsOpen() const { return _db != nullptr; }
+bool Prefs::IsOpen() const {
+    return _db != nullptr;
+}
 
 void Prefs::Close() {
     if (!_db) return;
@@ -362,8 +385,8 @@ bool Prefs::CheckIntegrity() {
 Prefs::OpenResult Prefs::TryOpen(const std::string& path, std::string& reason) {
     auto& values = _values;
     auto d = std::make_unique<Db>();
-    int rc = sqlite3_open_v2(path.c_str(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &d->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         reason = d->Error();
         return OpenResult::Failed;
@@ -395,7 +418,8 @@ Prefs::OpenResult Prefs::TryOpen(const std::string& path, std::string& reason) {
             values.clear();
             // A prefs table we cannot read is not ours, or damaged: either way not to be written over.
             reason = d->Error();
-            return IsCorruption(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenResult::Unreadable : OpenResult::Failed;
+            return IsCorruption(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenResult::Unreadable
+                                                                   : OpenResult::Failed;
         }
     }
 
@@ -410,7 +434,8 @@ Prefs::OpenResult Prefs::TryOpen(const std::string& path, std::string& reason) {
     if (rc != SQLITE_OK) return fail(rc, d->Error());
     if ((rc = d->Prepare("BEGIN IMMEDIATE", &d->begin)) != SQLITE_OK ||
         (rc = d->Prepare("COMMIT", &d->commit)) != SQLITE_OK ||
-        (rc = d->Prepare("ROLLBACK", &d->rollback)) != SQLITE_OK || (rc = d->Prepare(kUpsert, &d->upsert)) != SQLITE_OK ||
+        (rc = d->Prepare("ROLLBACK", &d->rollback)) != SQLITE_OK ||
+        (rc = d->Prepare(kUpsert, &d->upsert)) != SQLITE_OK ||
         (rc = d->Prepare("DELETE FROM prefs WHERE key=?1", &d->remove)) != SQLITE_OK ||
         (rc = d->Prepare("DELETE FROM prefs", &d->removeAll)) != SQLITE_OK)
         return fail(rc, d->Error());
@@ -429,7 +454,8 @@ std::string MoveAside(const std::string& path, std::string& error) {
     std::string aside = base;
     for (int n = 2;; ++n) {
         bool taken = Exists(aside);
-        for (const char* s : kSidecars) taken = taken || Exists(aside + s);
+        for (const char* s : kSidecars)
+            taken = taken || Exists(aside + s);
         if (!taken) break;
         aside = base + "-" + std::to_string(n);
     }
@@ -445,7 +471,8 @@ std::string MoveAside(const std::string& path, std::string& error) {
         if (!Exists(path + s)) continue;
         fs::rename(path + s, aside + s, ec);
         if (ec) {
-            error = "moved the file to " + Quoted(aside) + " but not its " + Quoted(path + s) + ": " + ec.message();
+            error = "moved the file to " + Quoted(aside) + " but not its " + Quoted(path + s) + ": " +
+                    ec.message();
             return {};
         }
     }

@@ -41,7 +41,8 @@ TEST(WorldCommitHooks, HookAddingHooksToItsOwnPhaseKeepsItsCaptures) {
     const std::string name = "adder";
     world->AddHook(engine::Phase::Update, name, [&log, &world, name] {
         // Enough new entries to outgrow any small buffer the phase had.
-        for (int i = 0; i < 64; ++i) world->AddHook(engine::Phase::Update, "added", [] {});
+        for (int i = 0; i < 64; ++i)
+            world->AddHook(engine::Phase::Update, "added", [] {});
         log.push_back(name); // reads a capture after the phase grew
     });
     world->Step();

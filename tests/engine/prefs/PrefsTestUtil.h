@@ -49,8 +49,9 @@ struct LogLine {
 class LogCapture {
 public:
     LogCapture() {
-        _previous = engine::SetLogSink(
-            [this](engine::LogLevel l, std::string_view m) { _lines.push_back({l, std::string(m)}); });
+        _previous = engine::SetLogSink([this](engine::LogLevel l, std::string_view m) {
+            _lines.push_back({l, std::string(m)});
+        });
     }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -59,13 +60,15 @@ public:
     const std::vector<LogLine>& Lines() const { return _lines; }
     int Count(engine::LogLevel level) const {
         int n = 0;
-        for (const auto& l : _lines) n += l.level == level;
+        for (const auto& l : _lines)
+            n += l.level == level;
         return n;
     }
     // Lines at `level` that contain `part`.
     int Count(engine::LogLevel level, std::string_view part) const {
         int n = 0;
-        for (const auto& l : _lines) n += l.level == level && l.text.find(part) != std::string::npos;
+        for (const auto& l : _lines)
+            n += l.level == level && l.text.find(part) != std::string::npos;
         return n;
     }
     void Clear() { _lines.clear(); }

@@ -75,9 +75,12 @@ TEST_F(PrefsFile, EveryKindSurvivesReopenUnchanged) {
     };
     ASSERT_TRUE(prefs.Open(path));
     for (const auto& [key, value] : cases) {
-        if (auto* i = std::get_if<int>(&value)) prefs.SetInt(key, *i);
-        else if (auto* f = std::get_if<float>(&value)) prefs.SetFloat(key, *f);
-        else prefs.SetString(key, std::get<std::string>(value));
+        if (auto* i = std::get_if<int>(&value))
+            prefs.SetInt(key, *i);
+        else if (auto* f = std::get_if<float>(&value))
+            prefs.SetFloat(key, *f);
+        else
+            prefs.SetString(key, std::get<std::string>(value));
     }
     prefs.Save();
     // Close drops the connection; the values must come back from the file alone.
@@ -89,7 +92,8 @@ TEST_F(PrefsFile, EveryKindSurvivesReopenUnchanged) {
         EXPECT_TRUE(SameValue(*loaded, value)) << "changed value of key: " << key;
     }
     RawDb raw(path);
-    EXPECT_EQ(raw.Column("SELECT count(*) FROM prefs"), std::vector<std::string>{std::to_string(cases.size())});
+    EXPECT_EQ(raw.Column("SELECT count(*) FROM prefs"),
+              std::vector<std::string>{std::to_string(cases.size())});
     EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0);
 }
 
@@ -191,7 +195,8 @@ TEST_F(PrefsFile, EachWorldCommitsTheSavesOfItsOwnFrames) {
 
 TEST_F(PrefsFile, DeletedKeysAreDeletedOnDisk) {
     ASSERT_TRUE(prefs.Open(path));
-    for (const char* k : {"a", "b", "c", "d"}) prefs.SetInt(k, 1);
+    for (const char* k : {"a", "b", "c", "d"})
+        prefs.SetInt(k, 1);
     prefs.Save();
 
     prefs.DeleteKey("a");
@@ -327,14 +332,16 @@ struct Damage {
 std::string RandomBytes(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::string s(n, '\0');
-    for (char& c : s) c = char(rng());
+    for (char& c : s)
+        c = char(rng());
     return s;
 }
 
 void WriteHealthyStore(const std::string& path) {
     Prefs p;
     ASSERT_TRUE(p.Open(path));
-    for (int i = 0; i < 400; ++i) p.SetString("key " + std::to_string(i), std::string(200, char('a' + i % 26)));
+    for (int i = 0; i < 400; ++i)
+        p.SetString("key " + std::to_string(i), std::string(200, char('a' + i % 26)));
     p.Close();
 }
 
@@ -441,12 +448,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : _name(name) {
         if (const char* old = std::getenv(name)) _old = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (_old) setenv(_name, _old->c_str(), 1);
-        else unsetenv(_name);
+        if (_old)
+            setenv(_name, _old->c_str(), 1);
+        else
+            unsetenv(_name);
     }
 
 private:
