@@ -1,12 +1,16 @@
 #include "engine/prefs/Prefs.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include <pwd.h>
 #include <sqlite3.h>
@@ -59,6 +63,91 @@ bool IsCorruption(int rc) {
 
 } // namespace
 
+namespace {
+
+// Folds the write-ahead log back into the file on a worker thread. A checkpoint syncs the file
+// to disk, which takes milliseconds: it must never land inside a frame. Commits go on while it
+// runs (a passive checkpoint never blocks the writer).
+class Checkpointer {
+public:
+    explicit Checkpointer(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close(_db);
+            _db = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(_db, kBusyTimeoutMs);
+        // A checkpoint does nothing until the connection has read the file and seen its log.
+        if (sqlite3_exec(_db, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close(_db);
+            _db = nullptr;
+            return;
+        }
+        _thread = std::thread([this] { Run(); });
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_one();
+        if (_thread.joinable()) _thread.join();
+        sqlite3_close(_db);
+    }
+
+    bool Running() const { return _db != nullptr; }
+    void Request() {
+        {
+            std::lock_guard lock(_mutex);
+            _requested = true;
+        }
+        _wake.notify_one();
+    }
+    // The last checkpoint's error, once (main thread).
+    std::string TakeError() {
+        std::lock_guard lock(_mutex);
+        return std::exchange(_error, {});
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _wake.wait(lock, [this] { return _stop || _requested; });
+            if (_stop) return;
+            _requested = false;
+            lock.unlock();
+            const int rc =
+                sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            std::string error = rc == SQLITE_OK || rc == SQLITE_BUSY ? std::string() : sqlite3_errmsg(_db);
+            lock.lock();
+            if (!error.empty()) _error = std::move(error);
+        }
+    }
+
+    sqlite3* _db = nullptr;
+    std::thread _thread;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _requested = false;
+    bool _stop = false;
+    std::string _error;
+};
+
+// Write-ahead log pages after which a commit asks for a checkpoint (SQLite's own default).
+constexpr int kCheckpointPages = 1000;
+
+int OnWalCommit(void* checkpointer, sqlite3*, const char*, int pages) {
+    if (pages >= kCheckpointPages) static_cast<Checkpointer*>(checkpointer)->Request();
+    return SQLITE_OK;
+}
+
+} // namespace
+
 // The open file: the connection and the statements prepared once for every commit.
 struct Prefs::Db {
     sqlite3* db = nullptr;
@@ -68,11 +157,14 @@ struct Prefs::Db {
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* removeAll = nullptr;
+    std::unique_ptr<Checkpointer> checkpointer;
 
     Db() = default;
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
     ~Db() {
+        // Its connection closes first, so closing ours (the last) folds in what is left of the log.
+        checkpointer.reset();
         for (sqlite3_stmt* s : {begin, commit, rollback, upsert, remove, removeAll})
             sqlite3_finalize(s);
         sqlite3_close(db);
@@ -332,6 +424,10 @@ bool Prefs::Commit() {
         _commitFailing = true;
         return false;
     }
+    if (d.checkpointer) {
+        if (std::string error = d.checkpointer->TakeError(); !error.empty())
+            LogWarning("preferences: could not fold the log of " + Quoted(_path) + " into it: " + error);
+    }
     if (_commitFailing) LogInfo("preferences: saving to " + Quoted(_path) + " works again");
     _commitFailing = false;
     _dirty.clear();
@@ -441,6 +537,14 @@ Prefs::OpenResult Prefs::TryOpen(const std::string& path, std::string& reason) {
         return fail(rc, d->Error());
     // A healthy file: closing may fold the log back into it again.
     sqlite3_db_config(d->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (mode == "wal") {
+        d->checkpointer = std::make_unique<Checkpointer>(path);
+        // Replaces SQLite's automatic checkpoint, which would run inside the committing frame.
+        if (d->checkpointer->Running())
+            sqlite3_wal_hook(d->db, OnWalCommit, d->checkpointer.get());
+        else
+            d->checkpointer.reset();
+    }
     _db = std::move(d);
     return OpenResult::Ok;
 }

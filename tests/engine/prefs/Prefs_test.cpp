@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -243,6 +246,42 @@ TEST_F(PrefsFile, ProcessWideStoreSavesAtNormalExit) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_TRUE(prefs.Open(path));
     EXPECT_EQ(prefs.GetInt("Level"), 5);
+}
+
+namespace {
+// The write-ahead log's checkpoint sequence number (header bytes 12..15, big-endian): it goes up
+// each time the log has been folded back into the file and starts again from its beginning.
+uint32_t WalSequence(const std::string& path) {
+    std::ifstream in(path + "-wal", std::ios::binary);
+    std::string header(16, '\0');
+    if (!in.read(header.data(), 16)) return 0;
+    uint32_t v = 0;
+    for (int i = 12; i < 16; ++i)
+        v = v << 8 | uint8_t(header[size_t(i)]);
+    return v;
+}
+} // namespace
+
+TEST_F(PrefsFile, TheLogIsFoldedBackWhileTheGameRuns) {
+    ASSERT_TRUE(prefs.Open(path));
+    auto commit = [&](int i) {
+        prefs.SetString("big", std::to_string(i) + std::string(3500, 'b')); // about one page
+        prefs.Save();
+    };
+    commit(0);
+    const uint32_t start = WalSequence(path);
+    // A burst of commits grows the log well past the point where it asks to be folded back ...
+    int i = 1;
+    for (; i < 1500; ++i)
+        commit(i);
+    // ... and frames with idle time between them let that finish and the log start again.
+    for (int frame = 0; frame < 500 && WalSequence(path) == start; ++frame, ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        commit(i);
+    }
+    EXPECT_NE(WalSequence(path), start);
+    Reopen();
+    EXPECT_EQ(prefs.GetString("big").substr(0, std::to_string(i - 1).size()), std::to_string(i - 1));
 }
 
 TEST_F(PrefsFile, FailedCommitKeepsTheChangesAndRetries) {
