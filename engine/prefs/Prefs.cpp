@@ -138,11 +138,19 @@ private:
     std::string _error;
 };
 
-// Write-ahead log pages after which a commit asks for a checkpoint (SQLite's own default).
+// Write-ahead log pages after which a commit asks the worker for a checkpoint (SQLite's own
+// default). The log starts again from its beginning only once a checkpoint has caught up
+// between two commits, which needs idle time between frames.
 constexpr int kCheckpointPages = 1000;
+// Commits with no pause between them (a headless run saving every frame) never give the worker
+// that chance: past this size the committing frame folds the log back itself, as SQLite would.
+constexpr int kForcedCheckpointPages = 4 * kCheckpointPages;
 
-int OnWalCommit(void* checkpointer, sqlite3*, const char*, int pages) {
-    if (pages >= kCheckpointPages) static_cast<Checkpointer*>(checkpointer)->Request();
+int OnWalCommit(void* checkpointer, sqlite3* db, const char* name, int pages) {
+    if (pages >= kForcedCheckpointPages)
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    else if (pages >= kCheckpointPages)
+        static_cast<Checkpointer*>(checkpointer)->Request();
     return SQLITE_OK;
 }
 

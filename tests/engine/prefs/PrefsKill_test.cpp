@@ -29,9 +29,10 @@ std::string IntKey(int k) {
     return "iteration " + std::to_string(k);
 }
 
-// A text that spans several pages and changes size every iteration.
+// A text that spans several pages and changes size every iteration, so that the log grows fast
+// enough for kills to land in checkpoints too.
 std::string TextFor(int iteration) {
-    return std::to_string(iteration) + ":" + std::string(size_t(3000 + iteration * 37 % 6000), 'x');
+    return std::to_string(iteration) + ":" + std::string(size_t(8000 + iteration * 997 % 24000), 'x');
 }
 
 // The child: runs frames as fast as it can; each frame sets every key to the frame's iteration
@@ -64,7 +65,7 @@ std::string TextFor(int iteration) {
 ::testing::AssertionResult ReadCompleteSave(const std::string& path, int& iteration) {
     iteration = 0;
     if (!std::filesystem::exists(path)) return ::testing::AssertionSuccess(); // killed before it opened
-    RawDb raw(path);
+    RawDb raw(path, /*keepLog=*/true); // the next writer finds the log as the kill left it
     if (!raw.IntegrityOk()) return ::testing::AssertionFailure() << "the file fails its integrity check";
     if (raw.Column("SELECT name FROM sqlite_schema WHERE name = 'prefs'").empty())
         return ::testing::AssertionSuccess(); // killed while it made the table
@@ -135,7 +136,8 @@ TEST(PrefsKill, KilledWriterAlwaysLeavesACompleteRecentSave) {
         EXPECT_LE(found, confirmed + 1);
         stored = found;
 
-        // The store itself finds the same, with nothing moved aside.
+        // Now and then the store itself reads it back (which folds the log into the file).
+        if (round % 20 != 19) continue;
         Prefs prefs;
         ASSERT_TRUE(prefs.Open(path));
         EXPECT_TRUE(prefs.MovedAsidePath().empty());

@@ -91,12 +91,14 @@ inline void WriteBytes(const std::string& path, std::string_view bytes) {
 // A second, independent connection to a store's file.
 class RawDb {
 public:
-    explicit RawDb(const std::string& path) {
+    // `keepLog`: closing leaves the write-ahead log as it is instead of folding it back.
+    explicit RawDb(const std::string& path, bool keepLog = false) {
         if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
             const std::string error = sqlite3_errmsg(_db);
             sqlite3_close(_db);
             throw std::runtime_error("cannot open " + path + ": " + error);
         }
+        if (keepLog) sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
     RawDb(const RawDb&) = delete;
     RawDb& operator=(const RawDb&) = delete;

@@ -279,7 +279,13 @@ TEST_F(PrefsFile, TheLogIsFoldedBackWhileTheGameRuns) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         commit(i);
     }
-    EXPECT_NE(WalSequence(path), start);
+    const uint32_t afterIdle = WalSequence(path);
+    EXPECT_NE(afterIdle, start);
+    // Without any idle time the log still does not grow without bound.
+    for (int n = 0; n < 5000; ++n, ++i)
+        commit(i);
+    EXPECT_NE(WalSequence(path), afterIdle);
+    EXPECT_LT(fs::file_size(path + "-wal"), 24u << 20);
     Reopen();
     EXPECT_EQ(prefs.GetString("big").substr(0, std::to_string(i - 1).size()), std::to_string(i - 1));
 }
