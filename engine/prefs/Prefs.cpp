@@ -472,7 +472,8 @@ bool Prefs::IsOpen() const {
 
 void Prefs::Close() {
     if (!_db) return;
-    Commit();
+    if (!Commit())
+        LogError("preferences: closing " + Quoted(_path) + " without the changes since the last good save");
     _db.reset();
     _path.clear();
 }

@@ -18,7 +18,7 @@ namespace engine {
 // On disk the store is an SQLite database in WAL mode. All keys changed since the last commit
 // go to disk in one transaction, so a killed process leaves the file as it was after some
 // earlier commit: it loses at most the changes since then, and the file is never corrupted.
-// Main thread only.
+// Main thread only (a worker thread of its own folds the log back into the file between frames).
 class Prefs {
 public:
     Prefs();

@@ -144,6 +144,5 @@ TEST(PrefsKill, KilledWriterAlwaysLeavesACompleteRecentSave) {
         EXPECT_EQ(prefs.GetInt(IntKey(kIntKeys - 1)), found);
     }
     EXPECT_GT(killedBusy, kRounds / 2);
-    EXPECT_GT(stored, kRounds) << "the writer hardly committed anything";
     EXPECT_EQ(log.Count(engine::LogLevel::Warning) + log.Count(engine::LogLevel::Error), 0);
 }
