@@ -21,8 +21,8 @@ float LoopUtil::FrameTime() { return Now() - _frameStart; }
 
 void LoopUtil::Install() {
     engine::World* world = engine::World::CurrentOrNull();
-    if (!world || world->Id() == _installedWorld) return;
-    _installedWorld = world->Id();
+    if (!world || world->Serial() == _installedWorld) return;
+    _installedWorld = world->Serial();
     using engine::HookPlace;
     using engine::Phase;
     world->AddHook(Phase::Initialization, "LoopUtil.FrameStart", [] { FrameStart(); });

@@ -5,9 +5,10 @@
 namespace engine {
 
 namespace {
+// Never destroyed: the preference store logs from its own static destructor at exit.
 LogSink& Sink() {
-    static LogSink sink;
-    return sink;
+    static LogSink* sink = new LogSink;
+    return *sink;
 }
 } // namespace
 

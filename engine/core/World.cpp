@@ -10,7 +10,7 @@
 namespace engine {
 
 World* World::s_current = nullptr;
-uint64_t World::s_nextId = 1;
+uint64_t World::s_nextSerial = 1;
 
 namespace {
 constexpr int kUpdateSlot = 0, kLateSlot = 1, kGuiSlot = 2, kFixedSlot = 3;
@@ -18,9 +18,10 @@ constexpr Tick kSlotTicks[4] = {Tick::Update, Tick::LateUpdate, Tick::Gui, Tick:
 } // namespace
 
 World::World(std::unique_ptr<IClock> clock)
-    : _id(s_nextId++), _time(std::move(clock)), _tasks(std::make_unique<TaskScheduler>()) {
+    : _serial(s_nextSerial), _time(std::move(clock)), _tasks(std::make_unique<TaskScheduler>()) {
     if (s_current) throw std::logic_error("a World already exists");
     s_current = this;
+    ++s_nextSerial;
 
     auto makeScene = [this](std::string name, SceneKind kind) -> Scene* {
         auto s = std::make_unique<Scene>();
@@ -112,11 +113,28 @@ void World::RunPhase(Phase phase) {
         _phaseDirty[size_t(phase)] = false;
     }
     auto& pending = _pendingHooks[size_t(phase)];
-    if (!pending.empty()) {
+    while (!pending.empty()) {
         std::vector<PendingHook> adding;
         adding.swap(pending);
+        std::vector<uint32_t> added;
         for (auto& p : adding)
-            if (p.entry.fn) InsertHook(phase, std::move(p.entry), p.place, p.relativeTo);
+            if (p.entry.fn) {
+                added.push_back(p.entry.id);
+                InsertHook(phase, std::move(p.entry), p.place, p.relativeTo);
+            }
+        // A commit asked for during the end of frame (a save from an OnDestroy) still commits
+        // in this frame; other phases take new hooks from the next frame on.
+        if (phase != Phase::EndOfFrame) break;
+        for (uint32_t id : added)
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (HookEntry& e = *entries[i]; e.id == id && !e.removed) {
+                    try {
+                        e.fn();
+                    } catch (const std::exception& ex) {
+                        LogError("frame entry '" + e.name + "' failed: " + ex.what());
+                    }
+                    break;
+                }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,8 +47,9 @@ public:
 
     static World& Current();
     static World* CurrentOrNull();
-    // Unique per World made in this process (a new World may reuse an old one's address).
-    uint64_t Id() const { return _id; }
+    // Unique among all Worlds of the process, never reused: tells a new World apart from a
+    // destroyed one that happened to live at the same address.
+    uint64_t Serial() const { return _serial; }
 
     // --- Frame ---
     // Runs one whole frame.
@@ -58,12 +60,14 @@ public:
     TaskScheduler& Tasks() { return *_tasks; }
 
     // Adds `fn` to a phase; `relativeTo` names an entry for Before and After. Returns an id for
-    // RemoveHook. Hooks added while their phase runs take part from the next frame.
+    // RemoveHook. Hooks added while their phase runs take part from the next frame, except in
+    // EndOfFrame, where they run at the end of this one.
     HookId AddHook(Phase phase, std::string name, std::function<void()> fn, HookPlace place = HookPlace::End,
                    std::string_view relativeTo = {});
     void RemoveHook(HookId id);
     std::vector<std::string> HookNames(Phase phase) const;
     // Called once after the frame's deferred destruction (and at World teardown): commit work.
+    // One added during the end of frame runs in this frame already.
     HookId AddEndOfFrameCommit(std::string name, std::function<void()> fn) {
         return AddHook(Phase::EndOfFrame, std::move(name), std::move(fn));
     }
@@ -150,9 +154,9 @@ private:
     void CallSafely(Component& c, void (*call)(Component&), const char* what);
 
     static World* s_current;
-    static uint64_t s_nextId;
-    uint64_t _id;
+    static uint64_t s_nextSerial;
 
+    uint64_t _serial;
     Time _time;
     std::unique_ptr<TaskScheduler> _tasks;
     bool _inFrame = false;

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,28 +14,95 @@ namespace engine {
 // The key-value preference store: integers, floats and texts by key. Values live in memory;
 // Save() asks for the changed keys to reach disk at the end of the current frame.
 // Without an open file the store is memory-only (tests, headless runs that ask for it).
+//
+// On disk the store is an SQLite database in WAL mode. All keys changed since the last commit
+// go to disk in one transaction, so a killed process leaves the file as it was after some
+// earlier commit: it loses at most the changes since then, and the file is never corrupted.
+// Main thread only (a worker thread of its own folds the log back into the file between frames).
 class Prefs {
 public:
+    Prefs();
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+    // Closes the file, committing every changed key (the process-wide store does so at exit).
+    ~Prefs();
+
     // The process-wide store.
     static Prefs& Get();
 
     int GetInt(std::string_view key, int defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+    // Setting a key to the value and kind it already holds changes nothing.
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
-    // Asks for the changed keys to reach disk.
+    // Asks for the changed keys (set or deleted since the last commit) to reach disk. Inside a
+    // running frame they are committed once, at the end of that frame, however often Save() is
+    // called; outside a frame (no World, or between World::Step calls) they are committed now.
     void Save();
 
     using Value = std::variant<int, float, std::string>;
     std::optional<Value> Find(std::string_view key) const;
 
+    // --- The file ---
+    // The file to use when the command line names none: $GEARSTACK_PREFS if set, else
+    // $XDG_DATA_HOME/gearstack/prefs.db, else ~/.local/share/gearstack/prefs.db. Empty when
+    // no home directory is known.
+    static std::string DefaultPath();
+    // Closes any open file (committing it), creates missing directories, opens `path` and
+    // replaces the values in memory with the file's. A file that is not a readable preference
+    // store is renamed aside ("<path>.unreadable-<time>", with its -wal and -shm files), which
+    // is logged, and the store starts empty in a new file. Returns false, leaving the store
+    // memory-only and empty, when the file cannot be opened at all (then it is left untouched).
+    bool Open(const std::string& path);
+    // Commits every changed key, then closes the file; the values stay in memory.
+    void Close();
+    bool IsOpen() const;
+    // The open file, or empty.
+    const std::string& Path() const { return _path; }
+    // Where the last Open moved an unreadable file, or empty.
+    const std::string& MovedAsidePath() const { return _movedAside; }
+
+    // Commits the changed keys now, in or out of a frame. Returns false when the commit failed;
+    // the keys then stay changed and the next commit retries them. True when nothing was due
+    // or the store is memory-only.
+    bool CommitNow();
+    // Transactions committed to disk since the process started (tests, benchmarks).
+    uint64_t CommitCount() const { return _commitCount; }
+    // Whether keys changed since the last commit.
+    bool HasUncommittedChanges() const { return _wipe || !_dirty.empty(); }
+    // Runs SQLite's full integrity check on the open file; false when closed or damaged.
+    bool CheckIntegrity();
+
 private:
+    struct Db;
+    enum class OpenResult;
+
+    void Store(std::string_view key, Value v);
+    void RequestCommitAtEndOfFrame();
+    bool Commit();
+    OpenResult TryOpen(const std::string& path, std::string& reason);
+
     std::map<std::string, Value, std::less<>> _values;
+    // Keys set or deleted since the last commit; a key missing from _values is deleted on disk.
+    std::set<std::string, std::less<>> _dirty;
+    // DeleteAll since the last commit: the whole table goes first.
+    bool _wipe = false;
+    bool _saveRequested = false;
+
+    std::unique_ptr<Db> _db;
+    std::string _path;
+    std::string _movedAside;
+    uint64_t _commitCount = 0;
+    bool _commitFailing = false;
+
+    // The World whose end-of-frame commit hook is ours, by serial (its pointer may be stale).
+    uint64_t _hookWorld = 0;
+    uint32_t _hookId = 0;
 };
 
 } // namespace engine

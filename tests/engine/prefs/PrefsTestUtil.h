@@ -1,0 +1,135 @@
+#pragma once
+
+// Helpers shared by the preference store's tests: a temporary folder, a log capture, and a raw
+// SQLite connection that checks the file independently of the store.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "engine/core/Log.h"
+
+namespace prefs_test {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "gs-prefs-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        _path = tmpl;
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(_path, ec);
+    }
+    const fs::path& Path() const { return _path; }
+    std::string File(std::string_view name) const { return (_path / name).string(); }
+
+private:
+    fs::path _path;
+};
+
+struct LogLine {
+    engine::LogLevel level;
+    std::string text;
+};
+
+// Captures the log (and keeps it off stderr) while alive.
+class LogCapture {
+public:
+    LogCapture() {
+        _previous = engine::SetLogSink([this](engine::LogLevel l, std::string_view m) {
+            _lines.push_back({l, std::string(m)});
+        });
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    ~LogCapture() { engine::SetLogSink(std::move(_previous)); }
+
+    const std::vector<LogLine>& Lines() const { return _lines; }
+    int Count(engine::LogLevel level) const {
+        int n = 0;
+        for (const auto& l : _lines)
+            n += l.level == level;
+        return n;
+    }
+    // Lines at `level` that contain `part`.
+    int Count(engine::LogLevel level, std::string_view part) const {
+        int n = 0;
+        for (const auto& l : _lines)
+            n += l.level == level && l.text.find(part) != std::string::npos;
+        return n;
+    }
+    void Clear() { _lines.clear(); }
+
+private:
+    engine::LogSink _previous;
+    std::vector<LogLine> _lines;
+};
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void WriteBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// A second, independent connection to a store's file.
+class RawDb {
+public:
+    // `keepLog`: closing leaves the write-ahead log as it is instead of folding it back.
+    explicit RawDb(const std::string& path, bool keepLog = false) {
+        if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            const std::string error = sqlite3_errmsg(_db);
+            sqlite3_close(_db);
+            throw std::runtime_error("cannot open " + path + ": " + error);
+        }
+        if (keepLog) sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+    ~RawDb() { sqlite3_close(_db); }
+
+    // Runs SQL written by the test itself (never built from stored values).
+    int Exec(const char* sql) { return sqlite3_exec(_db, sql, nullptr, nullptr, nullptr); }
+
+    // The first column of every row, as text ("" for NULL).
+    std::vector<std::string> Column(const char* sql) {
+        std::vector<std::string> out;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(_db, sql, -1, &s, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("query failed: ") + sqlite3_errmsg(_db));
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            out.emplace_back(t ? std::string(t, size_t(sqlite3_column_bytes(s, 0))) : std::string());
+        }
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE) throw std::runtime_error(std::string("query failed: ") + sqlite3_errmsg(_db));
+        return out;
+    }
+
+    bool IntegrityOk() {
+        const auto rows = Column("PRAGMA integrity_check");
+        return rows.size() == 1 && rows[0] == "ok";
+    }
+
+private:
+    sqlite3* _db = nullptr;
+};
+
+} // namespace prefs_test
