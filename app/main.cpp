@@ -44,6 +44,9 @@ int Run(const Options& options) {
         game::Helper::SeedRnd(*options.seed);
     }
     if (!options.assets.empty()) engine::AssetDatabase::Get().SetRoot(options.assets);
+    const std::string prefsPath = options.prefs.empty() ? engine::Prefs::DefaultPath() : options.prefs;
+    if (!engine::Prefs::Get().Open(prefsPath))
+        engine::LogWarning("the preference store '" + prefsPath + "' could not be opened; progress will not be kept");
 
     std::unique_ptr<engine::IClock> clock;
     if (options.headless) clock = std::make_unique<engine::VirtualClock>(1.0 / 60.0);
@@ -72,6 +75,7 @@ int Run(const Options& options) {
     }
     if (auto* core = dynamic_cast<game::ServiceGameCore*>(game::Locator::Resolve<game::IGameCore>()))
         core->StateName.Unsubscribe(engine::Delegate<void(const std::string&)>::Bind<&StatePrinter::On>(&printer));
+    engine::Prefs::Get().Close(); // commits what is still pending
     std::printf("ran %llu frames, %.2f s of game time\n", static_cast<unsigned long long>(world.GetTime().FrameCount()),
                 world.GetTime().ScaledTime());
     return 0;
