@@ -1,0 +1,70 @@
+#include "engine/physics/SpringJoint.h"
+
+#include <algorithm>
+
+#include "engine/core/Object.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+SpringJoint::~SpringJoint() {
+    if (_proxy.get())
+        if (PhysicsWorld* pw = PhysicsWorld::Instance()) pw->RemoveJoint(*this);
+}
+
+void SpringJoint::OnCreate() {
+    if (!GetComponent<Rigidbody>()) GetObject().AddComponent<Rigidbody>();
+}
+
+void SpringJoint::OnEnable() { PhysicsWorld::Of(GetWorld()).AddJoint(*this); }
+
+void SpringJoint::OnDisable() {
+    if (_proxy.get()) PhysicsWorld::Instance()->RemoveJoint(*this);
+}
+
+void SpringJoint::OnCloned(const CloneMap& map) { _connectedBody = map.Map(_connectedBody); }
+
+void SpringJoint::Changed() {
+    if (_proxy.get()) PhysicsWorld::Instance()->JointChanged(*this);
+}
+
+void SpringJoint::SetConnectedBody(Rigidbody* body) {
+    _connectedBody = Ref<Rigidbody>(body);
+    _anchorConfigured = false;
+    Changed();
+}
+
+void SpringJoint::SetAnchor(const glm::vec3& anchor) {
+    _anchor = anchor;
+    Changed();
+}
+
+void SpringJoint::SetConnectedAnchor(const glm::vec3& anchor) {
+    _connectedAnchor = anchor;
+    _autoConfigure = false;
+    Changed();
+}
+
+void SpringJoint::SetAutoConfigureConnectedAnchor(bool on) {
+    _autoConfigure = on;
+    _anchorConfigured = false;
+    Changed();
+}
+
+void SpringJoint::SetSpring(float spring) {
+    _spring = std::max(spring, 0.0f);
+    Changed();
+}
+
+void SpringJoint::SetDamper(float damper) {
+    _damper = std::max(damper, 0.0f);
+    Changed();
+}
+
+void SpringJoint::SetEnableCollision(bool on) {
+    _enableCollision = on;
+    Changed();
+}
+
+} // namespace engine
