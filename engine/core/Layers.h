@@ -53,8 +53,8 @@ struct LayerMask {
     // and is logged once, so a typo does not pass silently.
     static LayerMask GetMask(std::initializer_list<std::string_view> names);
     template <class... Names>
-        requires(sizeof...(Names) > 0 && (std::is_convertible_v<const Names&, std::string_view> && ...))
-    static LayerMask GetMask(const Names&... names) {
+    requires(sizeof...(Names) > 0 && (std::is_convertible_v<const Names&, std::string_view> &&
+                                      ...)) static LayerMask GetMask(const Names&... names) {
         return GetMask({std::string_view(names)...});
     }
 

@@ -21,7 +21,9 @@ WorldShape PlacedShape(const Collider& c, ColliderKind kind) {
     return s;
 }
 
-float MaxComponent(const glm::vec3& v) { return std::max({v.x, v.y, v.z}); }
+float MaxComponent(const glm::vec3& v) {
+    return std::max({v.x, v.y, v.z});
+}
 
 } // namespace
 
@@ -47,7 +49,9 @@ void Collider::ShapeChanged() {
     if (_proxy.get()) PhysicsWorld::Instance()->ColliderChanged(*this);
 }
 
-void Collider::OnEnable() { PhysicsWorld::Of(GetWorld()).AddCollider(*this); }
+void Collider::OnEnable() {
+    PhysicsWorld::Of(GetWorld()).AddCollider(*this);
+}
 
 void Collider::OnDisable() {
     if (_proxy.get()) PhysicsWorld::Instance()->RemoveCollider(*this);

@@ -76,12 +76,22 @@ PhysicsWorld* s_instance = nullptr;
 constexpr float kLongestRay = 1e6f;
 constexpr float kFriction = 0.6f;
 
-btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
-glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+btVector3 ToBt(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
+glm::vec3 ToGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+glm::quat ToGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
 
-btTransform Pose(const glm::vec3& p, const glm::quat& q) { return btTransform(ToBt(glm::normalize(q)), ToBt(p)); }
+btTransform Pose(const glm::vec3& p, const glm::quat& q) {
+    return btTransform(ToBt(glm::normalize(q)), ToBt(p));
+}
 
 bool Finite(const btTransform& t) {
     const btVector3& o = t.getOrigin();
@@ -119,11 +129,17 @@ std::unique_ptr<btCollisionShape> MakeShape(const WorldShape& s) {
     return nullptr;
 }
 
-int LayerOf(const Component& c) { return std::clamp(c.GetObject().Layer(), 0, Layers::Count - 1); }
-int GroupBit(int layer) { return int(1u << layer); }
+int LayerOf(const Component& c) {
+    return std::clamp(c.GetObject().Layer(), 0, Layers::Count - 1);
+}
+int GroupBit(int layer) {
+    return int(1u << layer);
+}
 
 // Drag as a fraction of velocity lost per second, the way Bullet applies it: v *= (1 - d)^dt.
-float DampingFromDrag(float drag) { return 1.0f - std::exp(-drag); }
+float DampingFromDrag(float drag) {
+    return 1.0f - std::exp(-drag);
+}
 
 // The nearest hit that passes the layer and trigger filters.
 struct RayCallback final : btCollisionWorld::RayResultCallback {
@@ -157,14 +173,18 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
             const auto* b = static_cast<const BodyProxy*>(obj->getUserPointer());
             // A compound reports the child it hit as the "triangle index".
             const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-            if (b->parts.size() == 1) p = b->parts[0];
-            else if (child >= 0 && size_t(child) < b->parts.size()) p = b->parts[size_t(child)];
-            else return m_closestHitFraction;
+            if (b->parts.size() == 1)
+                p = b->parts[0];
+            else if (child >= 0 && size_t(child) < b->parts.size())
+                p = b->parts[size_t(child)];
+            else
+                return m_closestHitFraction;
         }
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = obj;
         hitCollider = p;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
 };
@@ -228,7 +248,8 @@ struct PhysicsWorld::Impl {
         b.dirty = true;
         structureDirty = true;
         if (!b.body) return;
-        while (!b.joints.empty()) DestroyConstraint(*b.joints.back());
+        while (!b.joints.empty())
+            DestroyConstraint(*b.joints.back());
         if (b.kinematic) {
             b.rb->_velocity = glm::vec3(0.0f);
             b.rb->_angularVelocity = glm::vec3(0.0f);
@@ -239,7 +260,8 @@ struct PhysicsWorld::Impl {
         world.removeRigidBody(b.body.get());
         b.body.reset();
         b.ownShape.reset();
-        for (ColliderProxy* p : b.parts) p->shape.reset();
+        for (ColliderProxy* p : b.parts)
+            p->shape.reset();
     }
 
     void TakeOutCollider(ColliderProxy& p) {
@@ -276,7 +298,8 @@ struct PhysicsWorld::Impl {
         p.object->setWorldTransform(Pose(s.center, s.rotation));
         p.object->setFriction(kFriction);
         if (c.IsTrigger())
-            p.object->setCollisionFlags(p.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            p.object->setCollisionFlags(p.object->getCollisionFlags() |
+                                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
         p.object->setUserPointer(&p);
         p.object->setUserIndex(detail::kColliderObject);
         p.layer = LayerOf(c);
@@ -320,8 +343,10 @@ struct PhysicsWorld::Impl {
         const float mass = b.kinematic ? 0.0f : std::max(rb._mass, 1e-4f);
         btVector3 inertia(0, 0, 0);
         if (!b.kinematic) {
-            if (b.parts.empty()) inertia = btVector3(0.1f, 0.1f, 0.1f) * mass;
-            else shape->calculateLocalInertia(mass, inertia);
+            if (b.parts.empty())
+                inertia = btVector3(0.1f, 0.1f, 0.1f) * mass;
+            else
+                shape->calculateLocalInertia(mass, inertia);
         }
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
         info.m_friction = kFriction;
@@ -395,16 +420,18 @@ struct PhysicsWorld::Impl {
         const Transform& ta = own->GetTransform();
         if (j._autoConfigure && !j._anchorConfigured) {
             const glm::vec3 worldAnchor = ta.TransformPoint(j._anchor);
-            j._connectedAnchor = other ? other->GetTransform().InverseTransformPoint(worldAnchor) : worldAnchor;
+            j._connectedAnchor =
+                other ? other->GetTransform().InverseTransformPoint(worldAnchor) : worldAnchor;
             j._anchorConfigured = true;
         }
         // Body frames are unscaled: anchors given in scaled local space are scaled here.
         const btTransform frameA(btQuaternion::getIdentity(), ToBt(j._anchor * ta.LossyScale()));
-        const btTransform frameB(btQuaternion::getIdentity(),
-                                 ToBt(other ? j._connectedAnchor * other->GetTransform().LossyScale()
-                                            : j._connectedAnchor));
+        const btTransform frameB(
+            btQuaternion::getIdentity(),
+            ToBt(other ? j._connectedAnchor * other->GetTransform().LossyScale() : j._connectedAnchor));
         btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
-        jp.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, bodyB, frameA, frameB, RO_XYZ);
+        jp.constraint =
+            std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, bodyB, frameA, frameB, RO_XYZ);
         btGeneric6DofSpring2Constraint& c = *jp.constraint;
         // All six axes free (lower above upper); the three linear springs of equal stiffness with
         // rest point zero make one spring of rest length zero in any direction.
@@ -418,7 +445,9 @@ struct PhysicsWorld::Impl {
             c.setDamping(axis, j._damper);
             c.setEquilibriumPoint(axis, 0);
         }
-        auto iterations = [](const Rigidbody& r) { return std::max(r._solverIterations, r._solverVelocityIterations); };
+        auto iterations = [](const Rigidbody& r) {
+            return std::max(r._solverIterations, r._solverVelocityIterations);
+        };
         c.setOverrideNumSolverIterations(std::max(iterations(*own), other ? iterations(*other) : 0));
         world.addConstraint(&c, !j._enableCollision);
         jp.a = a;
@@ -557,7 +586,9 @@ PhysicsWorld::~PhysicsWorld() {
     if (s_instance == this) s_instance = nullptr;
 }
 
-PhysicsWorld* PhysicsWorld::Instance() { return s_instance; }
+PhysicsWorld* PhysicsWorld::Instance() {
+    return s_instance;
+}
 
 PhysicsWorld& PhysicsWorld::Of(World& world) {
     if (s_instance && s_instance->_world == &world) return *s_instance;
@@ -577,10 +608,16 @@ PhysicsWorld* PhysicsWorld::Find(const World& world) {
     return s_instance && s_instance->_world == &world ? s_instance : nullptr;
 }
 
-glm::vec3 PhysicsWorld::Gravity() const { return ToGlm(_impl->world.getGravity()); }
-void PhysicsWorld::SetGravity(const glm::vec3& gravity) { _impl->world.setGravity(ToBt(gravity)); }
+glm::vec3 PhysicsWorld::Gravity() const {
+    return ToGlm(_impl->world.getGravity());
+}
+void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
+    _impl->world.setGravity(ToBt(gravity));
+}
 
-void PhysicsWorld::SetSubsteps(int substeps) { _substeps = std::clamp(substeps, 1, 64); }
+void PhysicsWorld::SetSubsteps(int substeps) {
+    _substeps = std::clamp(substeps, 1, 64);
+}
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a >= Layers::Count || b < 0 || b >= Layers::Count)
@@ -605,9 +642,13 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
     return (_impl->collisionMask[a] & (1u << b)) == 0;
 }
 
-void PhysicsWorld::Simulate(float dt) { _impl->Step(dt, _substeps); }
+void PhysicsWorld::Simulate(float dt) {
+    _impl->Step(dt, _substeps);
+}
 
-void PhysicsWorld::SyncTransforms() { _impl->Sync(false); }
+void PhysicsWorld::SyncTransforms() {
+    _impl->Sync(false);
+}
 
 size_t PhysicsWorld::StaticColliderCount() const {
     return size_t(std::count_if(_impl->colliders.begin(), _impl->colliders.end(),
@@ -622,10 +663,11 @@ size_t PhysicsWorld::JointCount() const {
                                 [](const auto& j) { return j->constraint != nullptr; }));
 }
 
-bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit, float maxDistance,
-                           LayerMask mask, QueryTriggers triggers) {
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit,
+                           float maxDistance, LayerMask mask, QueryTriggers triggers) {
     const float length = glm::length(direction);
-    if (!(length > 0) || !std::isfinite(length) || !(maxDistance > 0) || mask == LayerMask::None()) return false;
+    if (!(length > 0) || !std::isfinite(length) || !(maxDistance > 0) || mask == LayerMask::None())
+        return false;
     if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return false;
     _impl->Sync(false);
     const glm::vec3 dir = direction / length;
@@ -725,8 +767,10 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
 void PhysicsWorld::BodyChanged(Rigidbody& rb, bool rebuild) {
     BodyProxy* b = rb._proxy.get();
     if (!b) return;
-    if (rebuild) _impl->TakeOutBody(*b);
-    else if (b->body) _impl->ApplySettings(*b);
+    if (rebuild)
+        _impl->TakeOutBody(*b);
+    else if (b->body)
+        _impl->ApplySettings(*b);
 }
 
 void PhysicsWorld::SetBodyVelocity(Rigidbody& rb, const glm::vec3* linear, const glm::vec3* angular) {

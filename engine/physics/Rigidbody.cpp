@@ -11,7 +11,9 @@ Rigidbody::~Rigidbody() {
         if (PhysicsWorld* pw = PhysicsWorld::Instance()) pw->RemoveBody(*this);
 }
 
-void Rigidbody::OnEnable() { PhysicsWorld::Of(GetWorld()).AddBody(*this); }
+void Rigidbody::OnEnable() {
+    PhysicsWorld::Of(GetWorld()).AddBody(*this);
+}
 
 void Rigidbody::OnDisable() {
     if (_proxy.get()) PhysicsWorld::Instance()->RemoveBody(*this);

@@ -17,13 +17,17 @@ void SpringJoint::OnCreate() {
     if (!GetComponent<Rigidbody>()) GetObject().AddComponent<Rigidbody>();
 }
 
-void SpringJoint::OnEnable() { PhysicsWorld::Of(GetWorld()).AddJoint(*this); }
+void SpringJoint::OnEnable() {
+    PhysicsWorld::Of(GetWorld()).AddJoint(*this);
+}
 
 void SpringJoint::OnDisable() {
     if (_proxy.get()) PhysicsWorld::Instance()->RemoveJoint(*this);
 }
 
-void SpringJoint::OnCloned(const CloneMap& map) { _connectedBody = map.Map(_connectedBody); }
+void SpringJoint::OnCloned(const CloneMap& map) {
+    _connectedBody = map.Map(_connectedBody);
+}
 
 void SpringJoint::Changed() {
     if (_proxy.get()) PhysicsWorld::Instance()->JointChanged(*this);
