@@ -75,6 +75,8 @@ PhysicsWorld* s_instance = nullptr;
 // millimetre at this length (the hit fraction carries the precision, not the segment).
 constexpr float kLongestRay = 1e6f;
 constexpr float kFriction = 0.6f;
+// Beyond this a spring too stiff for its bodies is softened by the solver rather than stepped finer.
+constexpr int kMaxSubsteps = 32;
 
 btVector3 ToBt(const glm::vec3& v) {
     return {v.x, v.y, v.z};
@@ -207,6 +209,9 @@ struct PhysicsWorld::Impl {
     bool structureDirty = false;
     uint64_t syncedChanges = ~uint64_t(0);
     bool reportedNonFinite = false;
+    static constexpr float kNoLimit = 1e30f;
+    float longestSubstep = kNoLimit;
+    int lastSubsteps = 1;
 
     struct KinematicMove {
         btRigidBody* body;
@@ -465,9 +470,28 @@ struct PhysicsWorld::Impl {
             if (p->dirty) PlaceCollider(*p);
         for (auto& b : bodies)
             if (b->dirty) BuildBody(*b);
-        for (auto& j : joints)
+        longestSubstep = kNoLimit;
+        for (auto& j : joints) {
             if (j->dirty || !j->constraint) BuildJoint(*j);
+            if (j->constraint) longestSubstep = std::min(longestSubstep, LongestSubstep(*j));
+        }
         structureDirty = false;
+    }
+
+    // The longest substep a spring stays exact and stable at. Bullet's solver softens a spring
+    // whose sqrt(k/m) * h exceeds 0.25; and in a chain the damper acts up to four times over on a
+    // link (neighbours moving apart), which is stable only while 4 c h / m stays below 2 - at 2
+    // the chain rings at the substep rate for ever. Keep it at 1.
+    static float LongestSubstep(const JointProxy& j) {
+        float mass = kNoLimit;
+        for (const BodyProxy* b : {j.a, j.b})
+            if (b && !b->kinematic) mass = std::min(mass, std::max(b->rb->_mass, 1e-4f));
+        if (mass == kNoLimit) return kNoLimit;
+        const SpringJoint& s = *j.joint;
+        float h = kNoLimit;
+        if (s._spring > 0) h = std::min(h, 0.25f * std::sqrt(mass / s._spring));
+        if (s._damper > 0) h = std::min(h, mass / (4.0f * s._damper));
+        return h;
     }
 
     // --- Sync ---
@@ -528,9 +552,14 @@ struct PhysicsWorld::Impl {
         syncedChanges = Transform::ChangeCount();
     }
 
-    void Step(float dt, int substeps) {
+    void Step(float dt, int minSubsteps) {
         Sync(true);
         if (!(dt > 0)) return;
+        int substeps = minSubsteps;
+        if (longestSubstep < kNoLimit)
+            substeps = std::max(substeps, int(std::ceil(dt / longestSubstep - 1e-3f)));
+        substeps = std::clamp(substeps, 1, kMaxSubsteps);
+        lastSubsteps = substeps;
         const float h = dt / float(substeps);
         moves.clear();
         for (auto& b : bodies) {
@@ -615,8 +644,12 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
     _impl->world.setGravity(ToBt(gravity));
 }
 
-void PhysicsWorld::SetSubsteps(int substeps) {
-    _substeps = std::clamp(substeps, 1, 64);
+void PhysicsWorld::SetMinSubsteps(int substeps) {
+    _minSubsteps = std::clamp(substeps, 1, kMaxSubsteps);
+}
+
+int PhysicsWorld::LastSubsteps() const {
+    return _impl->lastSubsteps;
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
@@ -643,7 +676,7 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 }
 
 void PhysicsWorld::Simulate(float dt) {
-    _impl->Step(dt, _substeps);
+    _impl->Step(dt, _minSubsteps);
 }
 
 void PhysicsWorld::SyncTransforms() {

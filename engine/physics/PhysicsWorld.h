@@ -20,7 +20,7 @@ class SpringJoint;
 // query) and owned by the World's "Physics" entry in the FixedUpdate phase, right after
 // "FixedComponents": it goes away with the World, after every object.
 //
-// Each fixed step (0.02 s of scaled time) is simulated in `Substeps()` equal substeps. Before
+// Each fixed step (0.02 s of scaled time) is simulated in equal substeps (see MinSubsteps). Before
 // the step, kinematic bodies and static colliders take their poses from their transforms
 // (kinematic bodies move along a straight line over the substeps); after it, dynamic bodies
 // write theirs back. Queries see the transforms as they are at the moment of the query.
@@ -48,10 +48,14 @@ public:
     // Metres per second squared; (0, -9.81, 0) by default.
     glm::vec3 Gravity() const;
     void SetGravity(const glm::vec3& gravity);
-    // Substeps per fixed step [Limits: 1..64; default 4]. Four keep stiff light springs (the rope's
-    // 100 N/m on 0.1 kg links) below the point where the solver has to soften them.
-    int Substeps() const { return _substeps; }
-    void SetSubsteps(int substeps);
+    // Each fixed step runs in equal substeps: at least MinSubsteps() [Limits: 1..32; default 1],
+    // and as many as the stiffest spring joint needs to stay exact and stable (a spring of k N/m
+    // and damper c on bodies of m kg needs substeps no longer than min(0.25 sqrt(m / k), m / 4c):
+    // the rope's 100 N/m, 10 Ns/m on 0.1 kg links get 8 substeps of 2.5 ms), at most 32.
+    int MinSubsteps() const { return _minSubsteps; }
+    void SetMinSubsteps(int substeps);
+    // The substeps of the latest step.
+    int LastSubsteps() const;
     // Bodies and colliders on layers a and b (0..31) pass through each other while ignored.
     void IgnoreLayerCollision(int a, int b, bool ignore = true);
     bool GetIgnoreLayerCollision(int a, int b) const;
@@ -88,7 +92,7 @@ private:
     void JointChanged(SpringJoint& j);
 
     World* _world;
-    int _substeps = 4;
+    int _minSubsteps = 1;
     std::unique_ptr<Impl> _impl;
 };
 

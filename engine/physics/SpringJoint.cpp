@@ -18,7 +18,22 @@ void SpringJoint::OnCreate() {
 }
 
 void SpringJoint::OnEnable() {
+    if (_autoConfigure && !_anchorConfigured) ConfigureAnchor();
     PhysicsWorld::Of(GetWorld()).AddJoint(*this);
+}
+
+void SpringJoint::ConfigureAnchor() {
+    const glm::vec3 worldAnchor = GetTransform().TransformPoint(_anchor);
+    const Rigidbody* other = ConnectedBody();
+    _connectedAnchor = other ? other->GetTransform().InverseTransformPoint(worldAnchor) : worldAnchor;
+    _anchorConfigured = true;
+}
+
+void SpringJoint::Reconfigure() {
+    _anchorConfigured = false;
+    // Off a live object it happens when the joint is first enabled.
+    if (_autoConfigure && IsActiveAndEnabled()) ConfigureAnchor();
+    Changed();
 }
 
 void SpringJoint::OnDisable() {
@@ -35,13 +50,15 @@ void SpringJoint::Changed() {
 
 void SpringJoint::SetConnectedBody(Rigidbody* body) {
     _connectedBody = Ref<Rigidbody>(body);
-    _anchorConfigured = false;
-    Changed();
+    Reconfigure();
 }
 
 void SpringJoint::SetAnchor(const glm::vec3& anchor) {
     _anchor = anchor;
-    Changed();
+    if (_autoConfigure)
+        Reconfigure();
+    else
+        Changed();
 }
 
 void SpringJoint::SetConnectedAnchor(const glm::vec3& anchor) {
@@ -52,8 +69,7 @@ void SpringJoint::SetConnectedAnchor(const glm::vec3& anchor) {
 
 void SpringJoint::SetAutoConfigureConnectedAnchor(bool on) {
     _autoConfigure = on;
-    _anchorConfigured = false;
-    Changed();
+    Reconfigure();
 }
 
 void SpringJoint::SetSpring(float spring) {

@@ -31,8 +31,9 @@ public:
     const glm::vec3& Anchor() const { return _anchor; }
     void SetAnchor(const glm::vec3& anchor);
     // In the connected body's local space, or world space without one. With
-    // autoConfigureConnectedAnchor it is computed once, when the joint first takes effect, as the
-    // point where the anchor is at that moment.
+    // autoConfigureConnectedAnchor it is the point where the anchor is when the joint is first
+    // enabled, or when its connected body or anchor is set on a working joint (so the spring
+    // starts relaxed).
     const glm::vec3& ConnectedAnchor() const { return _connectedAnchor; }
     void SetConnectedAnchor(const glm::vec3& anchor);
     bool AutoConfigureConnectedAnchor() const { return _autoConfigure; }
@@ -56,6 +57,8 @@ protected:
 private:
     friend class PhysicsWorld;
     void Changed();
+    void ConfigureAnchor();
+    void Reconfigure();
 
     Ref<Rigidbody> _connectedBody;
     glm::vec3 _anchor{0.0f};
