@@ -76,11 +76,18 @@ void Spline::Rebuild() {
     // Centripetal parameterisation: knot interval = sqrt(chord length).
     auto p = [&](size_t i) -> const glm::vec3& { return _knots[i].position; };
     auto interval = [&](size_t i) { return std::max(std::sqrt(glm::length(p(i + 1) - p(i))), kMinInterval); };
-    // Derivative at knot i with respect to the knot parameter. At the ends a mirrored neighbour
-    // makes it the chord to the next knot over its interval.
+    // Derivative at knot i with respect to the knot parameter: that of the parabola through the
+    // knot and its neighbours. At an end the parabola through the last three knots (so an end
+    // bends like its neighbourhood; it never turns back on knots in a row); with only two knots,
+    // the chord.
+    auto slope = [&](size_t i) { return (p(i + 1) - p(i)) / interval(i); };
     auto derivative = [&](size_t i) -> glm::vec3 {
-        if (i == 0) return (p(1) - p(0)) / interval(0);
-        if (i == n - 1) return (p(n - 1) - p(n - 2)) / interval(n - 2);
+        if (n == 2) return slope(0);
+        if (i == 0) return slope(0) + (slope(0) - slope(1)) * (interval(0) / (interval(0) + interval(1)));
+        if (i == n - 1) {
+            const float d0 = interval(n - 3), d1 = interval(n - 2);
+            return slope(n - 2) + (slope(n - 2) - slope(n - 3)) * (d1 / (d0 + d1));
+        }
         const float d0 = interval(i - 1), d1 = interval(i);
         return (p(i) - p(i - 1)) / d0 - (p(i + 1) - p(i - 1)) / (d0 + d1) + (p(i + 1) - p(i)) / d1;
     };

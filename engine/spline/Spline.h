@@ -17,9 +17,9 @@ struct SplineKnot {
 };
 
 // An open spline through its knots with automatic smooth tangents: a centripetal Catmull-Rom
-// curve (no cusps or loops between knots that are unevenly spaced), whose end tangents point
-// straight at the neighbouring knot. Positions along it are taken by arc length, so t = 0.5 is
-// half way along the curve. Knots may coincide (a stowed rope); such stretches have no length.
+// curve (no cusps or loops between knots that are unevenly spaced); at each end the tangent is
+// that of the parabola through the last three knots. Positions along it are taken by arc length, so t = 0.5
+// is half way along the curve. Knots may coincide (a stowed rope); such stretches have no length.
 //
 // JSON form:
 //   {
