@@ -166,3 +166,51 @@ TEST_F(SpringJointTest, JointWaitsForItsConnectedBodyAndLetsGoWhenItIsDisabled) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RopeChain, StowingAndReleasingTheChainKeepsItsJoints) {
+    Build(true);
+    Object& tail = links.back()->GetObject();
+    auto setChainKinematic = [&](bool kinematic) {
+        for (int i = 0; i < kLinks - 1; ++i)
+            links[size_t(i)]->SetKinematic(kinematic);
+    };
+    setChainKinematic(true); // stowed: everything held at the root
+    tail.GetTransform().SetPosition(root + glm::vec3(3, -2, 0));
+    Seconds(1);
+    EXPECT_EQ(At(5), root);
+    setChainKinematic(false); // out: the chain hangs between root and tail
+    Seconds(10);
+    EXPECT_EQ(Physics().JointCount(), size_t(kLinks));
+    EXPECT_LT(MaxSpeed(), 0.05f);
+    const glm::vec3 middle = At(kLinks / 2 - 1);
+    EXPECT_LT(glm::length(middle - glm::mix(root, At(kLinks - 1), 0.5f)), 0.5f);
+    setChainKinematic(true); // held where it hangs
+    Seconds(1);
+    EXPECT_EQ(At(kLinks / 2 - 1), middle);
+}
+
+TEST_F(SpringJointTest, TemplateInstancesJoinTheirOwnBodies) {
+    Object& prefab = world.CreateTemplate("Hook");
+    auto& holder = prefab.AddComponent<Rigidbody>();
+    holder.SetKinematic(true);
+    Object& weight = world.CreateObject("Weight", &prefab);
+    weight.GetTransform().SetLocalPosition({0, 0, 0});
+    weight.AddComponent<SpringJoint>().SetConnectedBody(&holder);
+    weight.GetComponent<SpringJoint>()->SetSpring(200);
+    for (float x : {0.0f, 10.0f}) {
+        Object& copy = world.Instantiate(prefab, {x, 5, 0}, glm::quat(1, 0, 0, 0));
+        EXPECT_EQ(copy.GetTransform().GetChild(0)->GetObject().GetComponent<SpringJoint>()->ConnectedBody(),
+                  copy.GetComponent<Rigidbody>());
+    }
+    Seconds(5);
+    EXPECT_EQ(Physics().JointCount(), 2u);
+    for (Object* o : world.ActiveScene().RootObjects()) {
+        const glm::vec3 p = o->GetTransform().GetChild(0)->Position();
+        EXPECT_NEAR(p.x, o->GetTransform().Position().x, 1e-3f);
+        EXPECT_NEAR(p.y, 5 - 9.81f / 200, 0.02f);
+    }
+}
+
+} // namespace
