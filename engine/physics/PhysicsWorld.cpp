@@ -417,6 +417,7 @@ struct PhysicsWorld::Impl {
         BodyProxy* a = own ? own->_proxy.get() : nullptr;
         if (!a || !a->body) return; // waits for its body
         Rigidbody* other = j.ConnectedBody();
+        if (!other && j._connectedBody.IsSet()) return; // its body is gone: hold nothing
         BodyProxy* b = nullptr;
         if (other) {
             b = other->_proxy.get();

@@ -16,7 +16,8 @@ struct JointProxy;
 // the connected body (`connectedAnchor`), or a fixed world point when there is no connected body.
 // It pulls along the line between the two points with `spring` newtons per metre of separation
 // and resists their relative motion with `damper` newton seconds per metre; the bodies turn
-// freely about the points. The joint adds a Rigidbody to its object if there is none.
+// freely about the points. The joint adds a Rigidbody to its object if there is none. While the
+// connected body does not work (inactive, disabled) or is destroyed, the joint holds nothing.
 // Scene fields: "connectedBody" (reference), "anchor", "connectedAnchor" [(x, y, z)],
 // "autoConfigureConnectedAnchor" (true), "spring" (10), "damper" (0.2), "enableCollision" (false).
 class SpringJoint final : public Component {

@@ -214,3 +214,22 @@ TEST_F(SpringJointTest, TemplateInstancesJoinTheirOwnBodies) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpringJointTest, DestroyingTheConnectedBodyLetsGo) {
+    Object& a = Make("A", {10, 5, 0});
+    a.AddComponent<Rigidbody>().SetKinematic(true);
+    Object& b = Make("B", {10, 5, 0});
+    b.AddComponent<SpringJoint>().SetConnectedBody(a.GetComponent<Rigidbody>());
+    Seconds(1);
+    EXPECT_EQ(Physics().JointCount(), 1u);
+    world.Destroy(a);
+    Seconds(1);
+    EXPECT_EQ(Physics().JointCount(), 0u);
+    // Falling freely, not pulled towards the old anchor read as a world point (the origin).
+    EXPECT_NEAR(b.GetTransform().Position().x, 10.0f, 1e-4f);
+    EXPECT_LT(b.GetTransform().Position().y, 1.0f);
+}
+
+} // namespace
