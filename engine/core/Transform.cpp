@@ -52,6 +52,7 @@ glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up) {
 }
 
 void Transform::MarkDirty() {
+    s_changeCount.fetch_add(1, std::memory_order_relaxed);
     if (_dirty) return; // descendants are dirty already
     _dirty = true;
     for (Transform* c : _children) c->MarkDirty();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +74,10 @@ public:
     Transform* Find(std::string_view path) const;
     Transform& Root();
 
+    // Counts pose and hierarchy changes of all transforms. A cache of world poses (the physics
+    // scene) compares it with the value it last saw to skip a resync when nothing moved.
+    static uint64_t ChangeCount() { return s_changeCount.load(std::memory_order_relaxed); }
+
 private:
     friend class Object;
     friend class World;
@@ -86,6 +92,8 @@ private:
     glm::vec3 _localScale{1.0f};
     mutable glm::mat4 _world{1.0f};
     mutable bool _dirty = true;
+
+    static inline std::atomic<uint64_t> s_changeCount{0};
 };
 
 // Euler angles in degrees (z, then x, then y) to a rotation, and back.

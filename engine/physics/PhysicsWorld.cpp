@@ -1,0 +1,868 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SpringJoint.h"
+
+namespace engine {
+
+namespace detail {
+
+struct BodyProxy;
+struct JointProxy;
+
+// What a Bullet collision object's user pointer points at.
+enum ProxyKind : int { kColliderObject = 1, kBodyObject = 2 };
+
+struct ColliderProxy {
+    Collider* collider = nullptr;
+    size_t index = 0;
+    // Set while the collider is part of a body's shape; otherwise it is a standalone object.
+    BodyProxy* body = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+    WorldShape built{};
+    glm::mat4 matrix{0.0f};
+    int layer = -1;
+    bool dirty = true;
+};
+
+struct BodyProxy {
+    Rigidbody* rb = nullptr;
+    size_t index = 0;
+    std::unique_ptr<btRigidBody> body;
+    // The compound or empty shape when the body is not simply its one collider's shape.
+    std::unique_ptr<btCollisionShape> ownShape;
+    std::vector<ColliderProxy*> parts;
+    std::vector<JointProxy*> joints;
+    glm::mat4 matrix{0.0f};
+    int layer = -1;
+    bool kinematic = false;
+    bool dirty = true;
+};
+
+struct JointProxy {
+    SpringJoint* joint = nullptr;
+    size_t index = 0;
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    BodyProxy* a = nullptr;
+    BodyProxy* b = nullptr;
+    bool dirty = true;
+};
+
+} // namespace detail
+
+using detail::BodyProxy;
+using detail::ColliderProxy;
+using detail::JointProxy;
+
+namespace {
+
+PhysicsWorld* s_instance = nullptr;
+
+// Unlimited rays are cut here; single precision keeps hit points exact to well under a
+// millimetre at this length (the hit fraction carries the precision, not the segment).
+constexpr float kLongestRay = 1e6f;
+constexpr float kFriction = 0.6f;
+// Beyond this a spring too stiff for its bodies is softened by the solver rather than stepped finer.
+constexpr int kMaxSubsteps = 32;
+
+btVector3 ToBt(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
+glm::vec3 ToGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+glm::quat ToGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+
+btTransform Pose(const glm::vec3& p, const glm::quat& q) {
+    return btTransform(ToBt(glm::normalize(q)), ToBt(p));
+}
+
+bool Finite(const btTransform& t) {
+    const btVector3& o = t.getOrigin();
+    const btQuaternion q = t.getRotation();
+    return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) && std::isfinite(q.x()) &&
+           std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+}
+
+bool SameDimensions(const WorldShape& a, const WorldShape& b) {
+    return a.kind == b.kind && a.halfExtents == b.halfExtents && a.radius == b.radius &&
+           a.halfHeight == b.halfHeight && a.axis == b.axis;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const WorldShape& s) {
+    // Bullet keeps a collision margin inside boxes; thin boxes get a thinner margin so the shape
+    // keeps its size.
+    constexpr float kMin = 1e-4f;
+    switch (s.kind) {
+    case ColliderKind::Box: {
+        const glm::vec3 h = glm::max(s.halfExtents, glm::vec3(kMin));
+        auto box = std::make_unique<btBoxShape>(ToBt(h));
+        box->setMargin(std::min(0.04f, 0.5f * std::min({h.x, h.y, h.z})));
+        return box;
+    }
+    case ColliderKind::Sphere:
+        return std::make_unique<btSphereShape>(std::max(s.radius, kMin));
+    case ColliderKind::Capsule: {
+        const float r = std::max(s.radius, kMin);
+        const float h = 2.0f * s.halfHeight;
+        if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
+        if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
+        return std::make_unique<btCapsuleShape>(r, h);
+    }
+    }
+    return nullptr;
+}
+
+int LayerOf(const Component& c) {
+    return std::clamp(c.GetObject().Layer(), 0, Layers::Count - 1);
+}
+int GroupBit(int layer) {
+    return int(1u << layer);
+}
+
+// Drag as a fraction of velocity lost per second, the way Bullet applies it: v *= (1 - d)^dt.
+float DampingFromDrag(float drag) {
+    return 1.0f - std::exp(-drag);
+}
+
+// The nearest hit that passes the layer and trigger filters.
+struct RayCallback final : btCollisionWorld::RayResultCallback {
+    LayerMask mask;
+    QueryTriggers triggers;
+    const ColliderProxy* hitCollider = nullptr;
+    btVector3 normal{0, 0, 0};
+
+    RayCallback(LayerMask m, QueryTriggers t) : mask(m), triggers(t) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (obj->getUserIndex() == detail::kColliderObject) {
+            const auto* p = static_cast<const ColliderProxy*>(obj->getUserPointer());
+            if (triggers == QueryTriggers::Ignore && p->collider->IsTrigger()) return false;
+            return mask.Contains(p->collider->GetObject().Layer());
+        }
+        if (obj->getUserIndex() == detail::kBodyObject) {
+            const auto* b = static_cast<const BodyProxy*>(obj->getUserPointer());
+            return !b->parts.empty() && mask.Contains(b->rb->GetObject().Layer());
+        }
+        return false;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const btCollisionObject* obj = r.m_collisionObject;
+        const ColliderProxy* p = nullptr;
+        if (obj->getUserIndex() == detail::kColliderObject) {
+            p = static_cast<const ColliderProxy*>(obj->getUserPointer());
+        } else {
+            const auto* b = static_cast<const BodyProxy*>(obj->getUserPointer());
+            // A compound reports the child it hit as the "triangle index".
+            const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+            if (b->parts.size() == 1)
+                p = b->parts[0];
+            else if (child >= 0 && size_t(child) < b->parts.size())
+                p = b->parts[size_t(child)];
+            else
+                return m_closestHitFraction;
+        }
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = obj;
+        hitCollider = p;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<std::unique_ptr<ColliderProxy>> colliders;
+    std::vector<std::unique_ptr<BodyProxy>> bodies;
+    std::vector<std::unique_ptr<JointProxy>> joints;
+    uint32_t collisionMask[Layers::Count];
+    bool structureDirty = false;
+    uint64_t syncedChanges = ~uint64_t(0);
+    bool reportedNonFinite = false;
+    static constexpr float kNoLimit = 1e30f;
+    float longestSubstep = kNoLimit;
+    int lastSubsteps = 1;
+
+    struct KinematicMove {
+        btRigidBody* body;
+        btTransform from, to;
+    };
+    std::vector<KinematicMove> moves;
+
+    Impl() {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        std::fill(std::begin(collisionMask), std::end(collisionMask), ~0u);
+    }
+
+    ~Impl() {
+        // Bullet's world must not outlive anything still registered in it, nor the reverse.
+        for (auto& j : joints)
+            if (j->constraint) world.removeConstraint(j->constraint.get());
+        for (auto& b : bodies)
+            if (b->body) world.removeRigidBody(b->body.get());
+        for (auto& c : colliders)
+            if (c->object) world.removeCollisionObject(c->object.get());
+    }
+
+    int Mask(int layer) const { return int(collisionMask[layer]); }
+
+    // --- Placement ---
+
+    void DestroyConstraint(JointProxy& j) {
+        if (!j.constraint) return;
+        world.removeConstraint(j.constraint.get());
+        j.constraint.reset();
+        if (j.a) std::erase(j.a->joints, &j);
+        if (j.b) std::erase(j.b->joints, &j);
+        j.a = j.b = nullptr;
+        structureDirty = true;
+    }
+
+    // Takes the body out of Bullet (its joints too); it is built again on the next sync.
+    void TakeOutBody(BodyProxy& b) {
+        b.dirty = true;
+        structureDirty = true;
+        if (!b.body) return;
+        while (!b.joints.empty())
+            DestroyConstraint(*b.joints.back());
+        if (b.kinematic) {
+            b.rb->_velocity = glm::vec3(0.0f);
+            b.rb->_angularVelocity = glm::vec3(0.0f);
+        } else {
+            b.rb->_velocity = ToGlm(b.body->getLinearVelocity());
+            b.rb->_angularVelocity = ToGlm(b.body->getAngularVelocity());
+        }
+        world.removeRigidBody(b.body.get());
+        b.body.reset();
+        b.ownShape.reset();
+        for (ColliderProxy* p : b.parts)
+            p->shape.reset();
+    }
+
+    void TakeOutCollider(ColliderProxy& p) {
+        if (p.object) {
+            world.removeCollisionObject(p.object.get());
+            p.object.reset();
+        }
+        if (p.body) {
+            TakeOutBody(*p.body);
+            std::erase(p.body->parts, &p);
+            p.body = nullptr;
+        }
+        p.shape.reset();
+    }
+
+    void PlaceCollider(ColliderProxy& p) {
+        TakeOutCollider(p);
+        p.dirty = false;
+        Collider& c = *p.collider;
+        BodyProxy* body = nullptr;
+        if (!c.IsTrigger())
+            if (Rigidbody* rb = c.GetObject().GetComponent<Rigidbody>()) body = rb->_proxy.get();
+        if (body) {
+            TakeOutBody(*body);
+            body->parts.push_back(&p);
+            p.body = body;
+            return;
+        }
+        const WorldShape s = c.GetWorldShape();
+        p.shape = MakeShape(s);
+        p.built = s;
+        p.object = std::make_unique<btCollisionObject>();
+        p.object->setCollisionShape(p.shape.get());
+        p.object->setWorldTransform(Pose(s.center, s.rotation));
+        p.object->setFriction(kFriction);
+        if (c.IsTrigger())
+            p.object->setCollisionFlags(p.object->getCollisionFlags() |
+                                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        p.object->setUserPointer(&p);
+        p.object->setUserIndex(detail::kColliderObject);
+        p.layer = LayerOf(c);
+        p.matrix = c.GetTransform().LocalToWorldMatrix();
+        world.addCollisionObject(p.object.get(), GroupBit(p.layer), Mask(p.layer));
+    }
+
+    void BuildBody(BodyProxy& b) {
+        TakeOutBody(b);
+        b.dirty = false;
+        Rigidbody& rb = *b.rb;
+        const Transform& t = rb.GetTransform();
+        const glm::vec3 position = t.Position();
+        const glm::quat rotation = t.Rotation();
+        const glm::quat toLocal = glm::inverse(rotation);
+
+        btCollisionShape* shape = nullptr;
+        std::vector<glm::vec3> offsets;
+        for (ColliderProxy* p : b.parts) {
+            const WorldShape s = p->collider->GetWorldShape();
+            p->shape = MakeShape(s);
+            p->built = s;
+            offsets.push_back(toLocal * (s.center - position));
+        }
+        if (b.parts.size() == 1 && glm::dot(offsets[0], offsets[0]) < 1e-12f) {
+            shape = b.parts[0]->shape.get();
+        } else if (b.parts.empty()) {
+            b.ownShape = std::make_unique<btEmptyShape>();
+            shape = b.ownShape.get();
+        } else {
+            // Children in part order, so a ray's child index names the collider.
+            auto compound = std::make_unique<btCompoundShape>(true, int(b.parts.size()));
+            for (size_t i = 0; i < b.parts.size(); ++i)
+                compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(offsets[i])),
+                                        b.parts[i]->shape.get());
+            shape = compound.get();
+            b.ownShape = std::move(compound);
+        }
+
+        b.kinematic = rb._isKinematic;
+        const float mass = b.kinematic ? 0.0f : std::max(rb._mass, 1e-4f);
+        btVector3 inertia(0, 0, 0);
+        if (!b.kinematic) {
+            if (b.parts.empty())
+                inertia = btVector3(0.1f, 0.1f, 0.1f) * mass;
+            else
+                shape->calculateLocalInertia(mass, inertia);
+        }
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        info.m_friction = kFriction;
+        info.m_linearSleepingThreshold = 0.05f;
+        info.m_angularSleepingThreshold = 0.05f;
+        b.body = std::make_unique<btRigidBody>(info);
+        btRigidBody& body = *b.body;
+        const btTransform pose = Pose(position, rotation);
+        body.setWorldTransform(pose);
+        body.setInterpolationWorldTransform(pose);
+        body.setUserPointer(&b);
+        body.setUserIndex(detail::kBodyObject);
+        if (b.kinematic) {
+            body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.setActivationState(DISABLE_DEACTIVATION);
+        } else {
+            if (!rb._useGravity) body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            body.setLinearVelocity(ToBt(rb._velocity));
+            body.setAngularVelocity(ToBt(rb._angularVelocity));
+        }
+        ApplySettings(b);
+        b.layer = LayerOf(rb);
+        b.matrix = t.LocalToWorldMatrix();
+        // A body without colliders still moves and holds joints, but touches nothing.
+        world.addRigidBody(&body, GroupBit(b.layer), b.parts.empty() ? 0 : Mask(b.layer));
+        if (!b.kinematic && !rb._useGravity) body.setGravity(btVector3(0, 0, 0));
+    }
+
+    // Settings that change in place, without rebuilding the body.
+    void ApplySettings(BodyProxy& b) {
+        Rigidbody& rb = *b.rb;
+        btRigidBody& body = *b.body;
+        body.setDamping(DampingFromDrag(rb._drag), DampingFromDrag(rb._angularDrag));
+        if (b.kinematic) return;
+        const bool gravityOff = (body.getFlags() & BT_DISABLE_WORLD_GRAVITY) != 0;
+        if (gravityOff == rb._useGravity) {
+            if (rb._useGravity) {
+                body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+                body.setGravity(world.getGravity());
+            } else {
+                body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+                body.setGravity(btVector3(0, 0, 0));
+            }
+        }
+        const btCollisionShape* shape = body.getCollisionShape();
+        if (rb._collisionDetection != CollisionDetection::Discrete && shape->isConvex()) {
+            btVector3 center;
+            btScalar radius;
+            shape->getBoundingSphere(center, radius);
+            body.setCcdMotionThreshold(radius * 0.5f);
+            body.setCcdSweptSphereRadius(radius * 0.4f);
+        } else {
+            body.setCcdMotionThreshold(0);
+        }
+        body.activate(true);
+    }
+
+    void BuildJoint(JointProxy& jp) {
+        DestroyConstraint(jp);
+        jp.dirty = false;
+        SpringJoint& j = *jp.joint;
+        Rigidbody* own = j.GetObject().GetComponent<Rigidbody>();
+        BodyProxy* a = own ? own->_proxy.get() : nullptr;
+        if (!a || !a->body) return; // waits for its body
+        Rigidbody* other = j.ConnectedBody();
+        if (!other && j._connectedBody.IsSet()) return; // its body is gone: hold nothing
+        BodyProxy* b = nullptr;
+        if (other) {
+            b = other->_proxy.get();
+            if (!b || !b->body || b == a) return; // waits for the connected body
+        }
+        const Transform& ta = own->GetTransform();
+        if (j._autoConfigure && !j._anchorConfigured) {
+            const glm::vec3 worldAnchor = ta.TransformPoint(j._anchor);
+            j._connectedAnchor =
+                other ? other->GetTransform().InverseTransformPoint(worldAnchor) : worldAnchor;
+            j._anchorConfigured = true;
+        }
+        // Body frames are unscaled: anchors given in scaled local space are scaled here.
+        const btTransform frameA(btQuaternion::getIdentity(), ToBt(j._anchor * ta.LossyScale()));
+        const btTransform frameB(
+            btQuaternion::getIdentity(),
+            ToBt(other ? j._connectedAnchor * other->GetTransform().LossyScale() : j._connectedAnchor));
+        btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
+        jp.constraint =
+            std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, bodyB, frameA, frameB, RO_XYZ);
+        btGeneric6DofSpring2Constraint& c = *jp.constraint;
+        // All six axes free (lower above upper); the three linear springs of equal stiffness with
+        // rest point zero make one spring of rest length zero in any direction.
+        c.setLinearLowerLimit(btVector3(1, 1, 1));
+        c.setLinearUpperLimit(btVector3(-1, -1, -1));
+        c.setAngularLowerLimit(btVector3(1, 1, 1));
+        c.setAngularUpperLimit(btVector3(-1, -1, -1));
+        for (int axis = 0; axis < 3; ++axis) {
+            c.enableSpring(axis, true);
+            c.setStiffness(axis, j._spring);
+            c.setDamping(axis, j._damper);
+            c.setEquilibriumPoint(axis, 0);
+        }
+        auto iterations = [](const Rigidbody& r) {
+            return std::max(r._solverIterations, r._solverVelocityIterations);
+        };
+        c.setOverrideNumSolverIterations(std::max(iterations(*own), other ? iterations(*other) : 0));
+        world.addConstraint(&c, !j._enableCollision);
+        jp.a = a;
+        jp.b = b;
+        a->joints.push_back(&jp);
+        if (b) b->joints.push_back(&jp);
+        // Island sleeping does not see a kinematic body pulling through a spring: keep them awake.
+        for (BodyProxy* x : {a, b})
+            if (x && !x->kinematic) x->body->forceActivationState(DISABLE_DEACTIVATION);
+    }
+
+    void Rebuild() {
+        structureDirty = false;
+        for (auto& p : colliders)
+            if (p->dirty) PlaceCollider(*p);
+        for (auto& b : bodies)
+            if (b->dirty) BuildBody(*b);
+        longestSubstep = kNoLimit;
+        for (auto& j : joints) {
+            if (j->dirty || !j->constraint) BuildJoint(*j);
+            if (j->constraint) longestSubstep = std::min(longestSubstep, LongestSubstep(*j));
+        }
+        structureDirty = false;
+    }
+
+    // The longest substep a spring stays exact and stable at. Bullet's solver softens a spring
+    // whose sqrt(k/m) * h exceeds 0.25; and in a chain the damper acts up to four times over on a
+    // link (neighbours moving apart), which is stable only while 4 c h / m stays below 2 - at 2
+    // the chain rings at the substep rate for ever. Keep it at 1.
+    static float LongestSubstep(const JointProxy& j) {
+        float mass = kNoLimit;
+        for (const BodyProxy* b : {j.a, j.b})
+            if (b && !b->kinematic) mass = std::min(mass, std::max(b->rb->_mass, 1e-4f));
+        if (mass == kNoLimit) return kNoLimit;
+        const SpringJoint& s = *j.joint;
+        float h = kNoLimit;
+        if (s._spring > 0) h = std::min(h, 0.25f * std::sqrt(mass / s._spring));
+        if (s._damper > 0) h = std::min(h, mass / (4.0f * s._damper));
+        return h;
+    }
+
+    // --- Sync ---
+
+    void Sync(bool forStep) {
+        const uint64_t changes = Transform::ChangeCount();
+        if (!forStep && !structureDirty && changes == syncedChanges) return;
+        if (forStep) {
+            // Layers change without notice; bodies and colliders pick up new ones per step (ray
+            // casts read layers directly).
+            for (auto& p : colliders)
+                if (p->object && LayerOf(*p->collider) != p->layer) p->dirty = structureDirty = true;
+            for (auto& b : bodies)
+                if (b->body && LayerOf(*b->rb) != b->layer) TakeOutBody(*b);
+        }
+        if (structureDirty) Rebuild();
+        for (auto& p : colliders) {
+            if (!p->object) continue;
+            const Collider& c = *p->collider;
+            const glm::mat4& m = c.GetTransform().LocalToWorldMatrix();
+            if (m == p->matrix) continue;
+            p->matrix = m;
+            const WorldShape s = c.GetWorldShape();
+            if (!SameDimensions(s, p->built)) {
+                PlaceCollider(*p);
+                continue;
+            }
+            p->object->setWorldTransform(Pose(s.center, s.rotation));
+            world.updateSingleAabb(p->object.get());
+        }
+        bool rebuilt = false;
+        for (auto& b : bodies) {
+            if (!b->body) continue;
+            const Transform& t = b->rb->GetTransform();
+            const glm::mat4& m = t.LocalToWorldMatrix();
+            if (m == b->matrix) continue;
+            b->matrix = m;
+            bool resized = false;
+            for (ColliderProxy* p : b->parts)
+                if (!SameDimensions(p->collider->GetWorldShape(), p->built)) resized = true;
+            if (resized) {
+                TakeOutBody(*b);
+                rebuilt = true;
+                continue;
+            }
+            btRigidBody& body = *b->body;
+            const btTransform pose = Pose(t.Position(), t.Rotation());
+            // Kinematic: only the current pose; the step starts from the interpolation pose
+            // (where the last step left it), so its velocity stays right.
+            body.setWorldTransform(pose);
+            if (!b->kinematic) { // a dynamic body whose transform was set: a teleport
+                body.setInterpolationWorldTransform(pose);
+                body.activate(true);
+            }
+            world.updateSingleAabb(&body);
+        }
+        if (rebuilt) Rebuild();
+        syncedChanges = Transform::ChangeCount();
+    }
+
+    void Step(float dt, int minSubsteps) {
+        Sync(true);
+        if (!(dt > 0)) return;
+        int substeps = minSubsteps;
+        if (longestSubstep < kNoLimit)
+            substeps = std::max(substeps, int(std::ceil(dt / longestSubstep - 1e-3f)));
+        substeps = std::clamp(substeps, 1, kMaxSubsteps);
+        lastSubsteps = substeps;
+        const float h = dt / float(substeps);
+        moves.clear();
+        for (auto& b : bodies) {
+            if (!b->body || !b->kinematic) continue;
+            const btTransform& from = b->body->getInterpolationWorldTransform();
+            const btTransform& to = b->body->getWorldTransform();
+            if (!(from == to)) moves.push_back({b->body.get(), from, to});
+        }
+        for (int s = 0; s < substeps; ++s) {
+            const float f = float(s + 1) / float(substeps);
+            for (const KinematicMove& m : moves) {
+                btTransform x;
+                x.setOrigin(m.from.getOrigin().lerp(m.to.getOrigin(), f));
+                x.setRotation(m.from.getRotation().slerp(m.to.getRotation(), f));
+                m.body->setWorldTransform(x);
+            }
+            // Bullet clears forces after each call: give them again on every substep.
+            for (auto& b : bodies) {
+                if (!b->body || b->kinematic) continue;
+                const Rigidbody& rb = *b->rb;
+                const glm::vec3 force = rb._pendingForce + rb._pendingAcceleration * rb._mass;
+                if (force != glm::vec3(0.0f)) {
+                    b->body->applyCentralForce(ToBt(force));
+                    b->body->activate(true);
+                }
+            }
+            world.stepSimulation(h, 0);
+        }
+        for (auto& b : bodies) {
+            Rigidbody& rb = *b->rb;
+            rb._pendingForce = rb._pendingAcceleration = glm::vec3(0.0f);
+            if (!b->body || b->kinematic || !b->body->isActive()) continue;
+            const btTransform& x = b->body->getWorldTransform();
+            if (!Finite(x)) {
+                if (!reportedNonFinite)
+                    LogError("physics: the body on '" + rb.GetObject().Name() + "' left the finite numbers");
+                reportedNonFinite = true;
+                continue;
+            }
+            Transform& t = rb.GetTransform();
+            t.SetPositionAndRotation(ToGlm(x.getOrigin()), ToGlm(x.getRotation()));
+            b->matrix = t.LocalToWorldMatrix();
+        }
+        // The next query looks again: triggers and children ride along with the bodies.
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(World& world) : _world(&world), _impl(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    if (s_instance == this) s_instance = nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::Instance() {
+    return s_instance;
+}
+
+PhysicsWorld& PhysicsWorld::Of(World& world) {
+    if (s_instance && s_instance->_world == &world) return *s_instance;
+    if (s_instance) throw std::logic_error("the physics world of another World still exists");
+    // The frame entry owns the physics world, so it lives exactly as long as the World's phases,
+    // which outlive every object.
+    auto owner = std::shared_ptr<PhysicsWorld>(new PhysicsWorld(world));
+    s_instance = owner.get();
+    world.AddHook(
+        Phase::FixedUpdate, "Physics",
+        [owner] { owner->Simulate(owner->_world->GetTime().FixedDeltaTime()); }, HookPlace::After,
+        "FixedComponents");
+    return *owner;
+}
+
+PhysicsWorld* PhysicsWorld::Find(const World& world) {
+    return s_instance && s_instance->_world == &world ? s_instance : nullptr;
+}
+
+glm::vec3 PhysicsWorld::Gravity() const {
+    return ToGlm(_impl->world.getGravity());
+}
+void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
+    _impl->world.setGravity(ToBt(gravity));
+}
+
+void PhysicsWorld::SetMinSubsteps(int substeps) {
+    _minSubsteps = std::clamp(substeps, 1, kMaxSubsteps);
+}
+
+int PhysicsWorld::LastSubsteps() const {
+    return _impl->lastSubsteps;
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a >= Layers::Count || b < 0 || b >= Layers::Count)
+        throw std::out_of_range("layer index outside 0..31");
+    Impl& m = *_impl;
+    if (ignore) {
+        m.collisionMask[a] &= ~(1u << b);
+        m.collisionMask[b] &= ~(1u << a);
+    } else {
+        m.collisionMask[a] |= 1u << b;
+        m.collisionMask[b] |= 1u << a;
+    }
+    // Registered objects on those layers are added again with the new mask.
+    for (auto& p : m.colliders)
+        if (p->object && (p->layer == a || p->layer == b)) p->dirty = m.structureDirty = true;
+    for (auto& body : m.bodies)
+        if (body->body && (body->layer == a || body->layer == b)) m.TakeOutBody(*body);
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a >= Layers::Count || b < 0 || b >= Layers::Count) return false;
+    return (_impl->collisionMask[a] & (1u << b)) == 0;
+}
+
+void PhysicsWorld::Simulate(float dt) {
+    _impl->Step(dt, _minSubsteps);
+}
+
+void PhysicsWorld::SyncTransforms() {
+    _impl->Sync(false);
+}
+
+size_t PhysicsWorld::StaticColliderCount() const {
+    return size_t(std::count_if(_impl->colliders.begin(), _impl->colliders.end(),
+                                [](const auto& p) { return p->object != nullptr; }));
+}
+size_t PhysicsWorld::BodyCount() const {
+    return size_t(std::count_if(_impl->bodies.begin(), _impl->bodies.end(),
+                                [](const auto& b) { return b->body != nullptr; }));
+}
+size_t PhysicsWorld::JointCount() const {
+    return size_t(std::count_if(_impl->joints.begin(), _impl->joints.end(),
+                                [](const auto& j) { return j->constraint != nullptr; }));
+}
+
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit,
+                           float maxDistance, LayerMask mask, QueryTriggers triggers) {
+    const float length = glm::length(direction);
+    if (!(length > 0) || !std::isfinite(length) || !(maxDistance > 0) || mask == LayerMask::None())
+        return false;
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return false;
+    _impl->Sync(false);
+    const glm::vec3 dir = direction / length;
+    const float reach = std::min(maxDistance, kLongestRay);
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + dir * reach);
+    RayCallback cb(mask, triggers);
+    cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; // exact on spheres and capsules
+    _impl->world.rayTest(from, to, cb);
+    if (!cb.hitCollider) return false;
+    if (hit) {
+        const float distance = reach * cb.m_closestHitFraction;
+        hit->collider = cb.hitCollider->collider;
+        hit->object = &hit->collider->GetObject();
+        hit->rigidbody = cb.hitCollider->body ? cb.hitCollider->body->rb : nullptr;
+        hit->distance = distance;
+        hit->point = origin + dir * distance;
+        const glm::vec3 n = ToGlm(cb.normal);
+        const float nl = glm::length(n);
+        hit->normal = nl > 0 ? n / nl : -dir;
+    }
+    return true;
+}
+
+// --- Registration ---
+
+void PhysicsWorld::AddCollider(Collider& c) {
+    if (c._proxy.get()) return;
+    Impl& m = *_impl;
+    auto p = std::make_unique<ColliderProxy>();
+    p->collider = &c;
+    p->index = m.colliders.size();
+    c._proxy.set(p.get());
+    m.colliders.push_back(std::move(p));
+    m.structureDirty = true;
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    ColliderProxy* p = c._proxy.get();
+    if (!p) return;
+    Impl& m = *_impl;
+    m.TakeOutCollider(*p);
+    c._proxy.set(nullptr);
+    const size_t i = p->index;
+    if (i + 1 != m.colliders.size()) {
+        std::swap(m.colliders[i], m.colliders.back());
+        m.colliders[i]->index = i;
+    }
+    m.colliders.pop_back();
+}
+
+void PhysicsWorld::ColliderChanged(Collider& c) {
+    if (ColliderProxy* p = c._proxy.get()) {
+        p->dirty = true;
+        _impl->structureDirty = true;
+        // A part of a body also needs its body rebuilt, even if it stays a part.
+        if (p->body) _impl->TakeOutBody(*p->body);
+    }
+}
+
+void PhysicsWorld::AddBody(Rigidbody& rb) {
+    if (rb._proxy.get()) return;
+    Impl& m = *_impl;
+    auto b = std::make_unique<BodyProxy>();
+    b->rb = &rb;
+    b->index = m.bodies.size();
+    rb._proxy.set(b.get());
+    m.bodies.push_back(std::move(b));
+    m.structureDirty = true;
+    // The object's colliders become parts of the body.
+    std::vector<Collider*> own;
+    rb.GetObject().GetComponents(own);
+    for (Collider* c : own)
+        if (ColliderProxy* p = c->_proxy.get()) p->dirty = true;
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& rb) {
+    BodyProxy* b = rb._proxy.get();
+    if (!b) return;
+    Impl& m = *_impl;
+    m.TakeOutBody(*b);
+    // Its colliders stay, as static ones.
+    for (ColliderProxy* p : b->parts) {
+        p->body = nullptr;
+        p->dirty = true;
+    }
+    rb._proxy.set(nullptr);
+    const size_t i = b->index;
+    if (i + 1 != m.bodies.size()) {
+        std::swap(m.bodies[i], m.bodies.back());
+        m.bodies[i]->index = i;
+    }
+    m.bodies.pop_back();
+    m.structureDirty = true;
+}
+
+void PhysicsWorld::BodyChanged(Rigidbody& rb, bool rebuild) {
+    BodyProxy* b = rb._proxy.get();
+    if (!b) return;
+    if (rebuild)
+        _impl->TakeOutBody(*b);
+    else if (b->body)
+        _impl->ApplySettings(*b);
+}
+
+void PhysicsWorld::SetBodyVelocity(Rigidbody& rb, const glm::vec3* linear, const glm::vec3* angular) {
+    BodyProxy* b = rb._proxy.get();
+    if (!b || !b->body || b->kinematic) return;
+    if (linear) b->body->setLinearVelocity(ToBt(*linear));
+    if (angular) b->body->setAngularVelocity(ToBt(*angular));
+    b->body->activate(true);
+}
+
+void PhysicsWorld::ReadBodyVelocity(const Rigidbody& rb, glm::vec3& linear, glm::vec3& angular) const {
+    const BodyProxy* b = rb._proxy.get();
+    if (!b || !b->body) {
+        linear = rb._velocity;
+        angular = rb._angularVelocity;
+        return;
+    }
+    linear = ToGlm(b->body->getLinearVelocity());
+    angular = ToGlm(b->body->getAngularVelocity());
+}
+
+void PhysicsWorld::AddJoint(SpringJoint& j) {
+    if (j._proxy.get()) return;
+    Impl& m = *_impl;
+    auto p = std::make_unique<JointProxy>();
+    p->joint = &j;
+    p->index = m.joints.size();
+    j._proxy.set(p.get());
+    m.joints.push_back(std::move(p));
+    m.structureDirty = true;
+}
+
+void PhysicsWorld::RemoveJoint(SpringJoint& j) {
+    JointProxy* p = j._proxy.get();
+    if (!p) return;
+    Impl& m = *_impl;
+    m.DestroyConstraint(*p);
+    j._proxy.set(nullptr);
+    const size_t i = p->index;
+    if (i + 1 != m.joints.size()) {
+        std::swap(m.joints[i], m.joints.back());
+        m.joints[i]->index = i;
+    }
+    m.joints.pop_back();
+}
+
+void PhysicsWorld::JointChanged(SpringJoint& j) {
+    if (JointProxy* p = j._proxy.get()) {
+        p->dirty = true;
+        _impl->structureDirty = true;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit, float maxDistance,
+                      LayerMask mask, QueryTriggers triggers) {
+    return PhysicsWorld::Of(World::Current()).Raycast(origin, direction, hit, maxDistance, mask, triggers);
+}
+
+} // namespace engine

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Layers.h"
+#include "engine/physics/Physics.h"
+
+namespace engine {
+
+class World;
+class Collider;
+class Rigidbody;
+class SpringJoint;
+
+// The physics scene of one World, on Bullet. Made on first use (the first collider, body or
+// query) and owned by the World's "Physics" entry in the FixedUpdate phase, right after
+// "FixedComponents": it goes away with the World, after every object.
+//
+// Each fixed step (0.02 s of scaled time) is simulated in equal substeps (see MinSubsteps). Before
+// the step, kinematic bodies and static colliders take their poses from their transforms
+// (kinematic bodies move along a straight line over the substeps); after it, dynamic bodies
+// write theirs back. Queries see the transforms as they are at the moment of the query.
+//
+// Layers: bodies and colliders collide unless their layers were set apart with
+// IgnoreLayerCollision; ray casts test the layers in their mask. A ray that starts inside a
+// collider does not hit that collider. Colliders that are not working (inactive object or
+// disabled component) take no part in anything.
+class PhysicsWorld {
+public:
+    // The physics world of `world`, made now if there is none yet.
+    static PhysicsWorld& Of(World& world);
+    // The physics world of `world`, or null when none was made.
+    static PhysicsWorld* Find(const World& world);
+
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+    ~PhysicsWorld();
+
+    // See Physics::Raycast.
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit = nullptr,
+                 float maxDistance = Physics::Infinity, LayerMask mask = LayerMask::DefaultRaycastLayers(),
+                 QueryTriggers triggers = QueryTriggers::Collide);
+
+    // Metres per second squared; (0, -9.81, 0) by default.
+    glm::vec3 Gravity() const;
+    void SetGravity(const glm::vec3& gravity);
+    // Each fixed step runs in equal substeps: at least MinSubsteps() [Limits: 1..32; default 1],
+    // and as many as the stiffest spring joint needs to stay exact and stable (a spring of k N/m
+    // and damper c on bodies of m kg needs substeps no longer than min(0.25 sqrt(m / k), m / 4c):
+    // the rope's 100 N/m, 10 Ns/m on 0.1 kg links get 8 substeps of 2.5 ms), at most 32.
+    int MinSubsteps() const { return _minSubsteps; }
+    void SetMinSubsteps(int substeps);
+    // The substeps of the latest step.
+    int LastSubsteps() const;
+    // Bodies and colliders on layers a and b (0..31) pass through each other while ignored.
+    void IgnoreLayerCollision(int a, int b, bool ignore = true);
+    bool GetIgnoreLayerCollision(int a, int b) const;
+
+    // Simulates `dt` seconds now, as the fixed step does [Limits: dt >= 0].
+    void Simulate(float dt);
+    // Brings the physics scene up to date with the transforms (done before every step and query).
+    void SyncTransforms();
+
+    // What is in the physics scene now (after SyncTransforms).
+    size_t StaticColliderCount() const;
+    size_t BodyCount() const;
+    size_t JointCount() const;
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    friend class SpringJoint;
+    struct Impl;
+
+    explicit PhysicsWorld(World& world);
+    static PhysicsWorld* Instance();
+
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void ColliderChanged(Collider& c);
+    void AddBody(Rigidbody& rb);
+    void RemoveBody(Rigidbody& rb);
+    void BodyChanged(Rigidbody& rb, bool rebuild);
+    void SetBodyVelocity(Rigidbody& rb, const glm::vec3* linear, const glm::vec3* angular);
+    void ReadBodyVelocity(const Rigidbody& rb, glm::vec3& linear, glm::vec3& angular) const;
+    void AddJoint(SpringJoint& j);
+    void RemoveJoint(SpringJoint& j);
+    void JointChanged(SpringJoint& j);
+
+    World* _world;
+    int _minSubsteps = 1;
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/spline/Spline.h"
+
+namespace engine {
+
+// A spline path placed in the scene: its knots are in the object's local space, and every answer
+// is in world space, following the object's transform (the world curve is rebuilt when the
+// transform has moved). Works on inactive objects too.
+// Scene fields: "knots", as in Spline's JSON form.
+class SplinePath final : public Component {
+public:
+    SplinePath() = default;
+    explicit SplinePath(Spline local) : _local(std::move(local)) {}
+    SplinePath(const SplinePath& other) : Component(other), _local(other._local) {}
+
+    const Spline& LocalSpline() const { return _local; }
+    void SetLocalSpline(Spline local);
+
+    // The path in world space now.
+    const Spline& WorldSpline() const;
+    // Metres, in world space.
+    float Length() const { return WorldSpline().Length(); }
+    // At the normalised arc-length position t [Limits: clamped to 0..1].
+    glm::vec3 EvaluatePosition(float t) const { return WorldSpline().EvaluatePosition(t); }
+    glm::vec3 EvaluateTangent(float t) const { return WorldSpline().EvaluateTangent(t); }
+    glm::vec3 EvaluateUpVector(float t) const { return WorldSpline().EvaluateUpVector(t); }
+    void Evaluate(float t, glm::vec3* position, glm::vec3* tangent, glm::vec3* up) const {
+        WorldSpline().Evaluate(t, position, tangent, up);
+    }
+
+private:
+    Spline _local;
+    mutable Spline _world;
+    mutable glm::mat4 _worldMatrix{0.0f};
+    mutable bool _worldValid = false;
+};
+
+} // namespace engine
