@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
 
@@ -269,20 +270,7 @@ private:
         return t ? &t->GetObject() : nullptr;
     }
 
-    static int LayerFromName(const std::string& name) {
-        static const std::pair<const char*, int> builtIn[] = {{"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2},
-                                                             {"Water", 4},   {"UI", 5}};
-        for (const auto& [n, i] : builtIn)
-            if (name == n) return i;
-        if (auto* resolver = LayerNameResolver()) return resolver(name);
-        return -1;
-    }
-
-public:
-    static int (*&LayerNameResolver())(const std::string&) {
-        static int (*resolver)(const std::string&) = nullptr;
-        return resolver;
-    }
+    static int LayerFromName(const std::string& name) { return Layers::NameToLayer(name); }
 
 private:
     ReadContext& _ctx;

@@ -52,6 +52,8 @@ struct WorldShape {
 // Scene fields: "center" [(x, y, z)] local offset, "isTrigger".
 class Collider : public Component {
 public:
+    static void Describe(TypeBuilder<Collider>& t);
+public:
     Collider() = default;
     Collider(const Collider&) = default;
     ~Collider() override;
@@ -87,6 +89,8 @@ private:
 // Scene fields: "size" [(x, y, z)] edge lengths before scaling, default (1, 1, 1).
 class BoxCollider final : public Collider {
 public:
+    static void Describe(TypeBuilder<BoxCollider>& t);
+public:
     const glm::vec3& Size() const { return _size; }
     // [Limits: each >= 0]
     void SetSize(const glm::vec3& size);
@@ -100,6 +104,8 @@ private:
 
 // Scene fields: "radius", default 0.5; scaled by the largest axis of the object's scale.
 class SphereCollider final : public Collider {
+public:
+    static void Describe(TypeBuilder<SphereCollider>& t);
 public:
     float Radius() const { return _radius; }
     // [Limits: >= 0]
@@ -115,6 +121,8 @@ private:
 // Scene fields: "radius" (0.5), "height" (2, from end to end, caps included; never below two
 // radii), "direction" (axis of the capsule: 0 x, 1 y, 2 z; default 1).
 class CapsuleCollider final : public Collider {
+public:
+    static void Describe(TypeBuilder<CapsuleCollider>& t);
 public:
     float Radius() const { return _radius; }
     void SetRadius(float radius);

@@ -29,6 +29,8 @@ enum class CollisionDetection { Discrete, Continuous, ContinuousDynamic };
 // (false), "solverIterations" (6), "solverVelocityIterations" (1), "collisionDetection" (Discrete).
 class Rigidbody final : public Component {
 public:
+    static void Describe(TypeBuilder<Rigidbody>& t);
+public:
     Rigidbody() = default;
     Rigidbody(const Rigidbody&) = default;
     ~Rigidbody() override;

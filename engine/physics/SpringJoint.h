@@ -22,6 +22,8 @@ struct JointProxy;
 // "autoConfigureConnectedAnchor" (true), "spring" (10), "damper" (0.2), "enableCollision" (false).
 class SpringJoint final : public Component {
 public:
+    static void Describe(TypeBuilder<SpringJoint>& t);
+public:
     SpringJoint() = default;
     SpringJoint(const SpringJoint&) = default;
     ~SpringJoint() override;

@@ -10,6 +10,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Enum.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Resources.h"
@@ -225,6 +226,26 @@ struct FieldCodec<Ref<T>> {
     static void Remap(Ref<T>& v, const CloneMap& map) { v = map.Map(v); }
 };
 
+// Layer masks: a list of layer names, or the bits as a number.
+template <>
+struct FieldCodec<LayerMask> {
+    static constexpr const char* kind = "layer mask";
+    static void Read(LayerMask& v, const nlohmann::json& j, ReadContext& ctx) {
+        if (j.is_number_unsigned() || j.is_number_integer()) {
+            v = LayerMask(j.get<uint32_t>());
+            return;
+        }
+        if (!j.is_array()) ctx.Fail("expected a list of layer names or a number, got " + detail::JsonTypeName(j));
+        v = LayerMask::None();
+        for (const auto& n : j) {
+            const int layer = n.is_string() ? Layers::NameToLayer(n.get<std::string>()) : -1;
+            if (layer < 0) ctx.Fail("unknown layer " + n.dump());
+            v = v | LayerMask::FromLayer(layer);
+        }
+    }
+    static nlohmann::json Write(const LayerMask& v) { return v.value; }
+};
+
 // Data assets by path: "Definitions/Money".
 template <class T>
 struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
@@ -333,6 +354,26 @@ public:
         f.write = [member](const void* o) { return FieldCodec<M>::Write(static_cast<const T*>(o)->*member); };
         if constexpr (kHasRefs<M>)
             f.remap = [member](void* o, const CloneMap& map) { FieldCodec<M>::Remap(static_cast<T*>(o)->*member, map); };
+        Replace(_info._fields, std::move(f));
+        return *this;
+    }
+
+    // An editor field kept behind a getter and a setter (the setter applies the change).
+    template <auto Getter, auto Setter>
+    TypeBuilder& Field(std::string name) {
+        using V = std::remove_cvref_t<typename detail::GetterTraits<decltype(Getter)>::Result>;
+        static_assert(HasCodec<V>, "no FieldCodec for this field type");
+        static_assert(!kHasRefs<V>, "reference fields need a member, not a setter");
+        FieldInfo f;
+        f.name = std::move(name);
+        f.kind = FieldCodec<V>::kind;
+        f.read = [](void* o, const nlohmann::json& j, ReadContext& ctx) {
+            T* self = static_cast<T*>(o);
+            V v = (self->*Getter)();
+            FieldCodec<V>::Read(v, j, ctx);
+            (self->*Setter)(v);
+        };
+        f.write = [](const void* o) { return FieldCodec<V>::Write((static_cast<const T*>(o)->*Getter)()); };
         Replace(_info._fields, std::move(f));
         return *this;
     }
