@@ -107,6 +107,7 @@ void World::RunPhase(Phase phase) {
         std::erase_if(entries, [](const HookEntry& e) { return !e.fn; });
         _phaseDirty[size_t(phase)] = false;
     }
+    if (!_deferredHooks.empty()) InsertDeferredHooks(phase);
 }
 
 void World::RunEntries(std::vector<HookEntry>& entries) {
@@ -124,26 +125,50 @@ void World::RunEntries(std::vector<HookEntry>& entries) {
 HookId World::AddHook(Phase phase, std::string name, std::function<void()> fn, HookPlace place,
                       std::string_view relativeTo) {
     auto& entries = _phases[size_t(phase)];
+    if (place == HookPlace::Before || place == HookPlace::After) {
+        auto named = [&](const HookEntry& e) { return e.fn && e.name == relativeTo; };
+        if (std::none_of(entries.begin(), entries.end(), named))
+            throw std::invalid_argument("no frame entry named '" + std::string(relativeTo) + "' to place a hook beside");
+    }
     HookEntry entry{_nextHookId++, std::move(name), std::move(fn)};
+    const uint32_t id = entry.id;
+    if (_inFrame && _runningPhase == phase) {
+        // Keep the running iteration stable: the entry goes in its place once the phase has run.
+        _deferredHooks.push_back({phase, place, std::string(relativeTo), std::move(entry)});
+    } else {
+        InsertHook(phase, std::move(entry), place, relativeTo);
+    }
+    return HookId{id};
+}
+
+void World::InsertHook(Phase phase, HookEntry entry, HookPlace place, std::string_view relativeTo) {
+    auto& entries = _phases[size_t(phase)];
     size_t at = entries.size();
     if (place == HookPlace::Start) {
         at = 0;
     } else if (place == HookPlace::Before || place == HookPlace::After) {
-        auto it = std::find_if(entries.begin(), entries.end(), [&](const HookEntry& e) { return e.name == relativeTo; });
-        if (it == entries.end())
-            throw std::invalid_argument("no frame entry named '" + std::string(relativeTo) + "' to place a hook beside");
-        at = size_t(it - entries.begin()) + (place == HookPlace::After ? 1 : 0);
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const HookEntry& e) { return e.fn && e.name == relativeTo; });
+        // The entry it was placed beside went away in the meantime: the end of the phase.
+        if (it != entries.end()) at = size_t(it - entries.begin()) + (place == HookPlace::After ? 1 : 0);
     }
-    if (_inFrame && _runningPhase == phase) {
-        // Keep the running iteration stable: run it from the next frame, in its place.
-        at = entries.size();
-    }
-    const uint32_t id = entry.id;
     entries.insert(entries.begin() + std::ptrdiff_t(at), std::move(entry));
-    return HookId{id};
+}
+
+void World::InsertDeferredHooks(Phase phase) {
+    for (size_t i = 0; i < _deferredHooks.size();) {
+        if (_deferredHooks[i].phase != phase) {
+            ++i;
+            continue;
+        }
+        DeferredHook d = std::move(_deferredHooks[i]);
+        _deferredHooks.erase(_deferredHooks.begin() + std::ptrdiff_t(i));
+        InsertHook(phase, std::move(d.entry), d.place, d.relativeTo);
+    }
 }
 
 void World::RemoveHook(HookId id) {
+    if (std::erase_if(_deferredHooks, [&](const DeferredHook& d) { return d.entry.id == id.value; }) != 0) return;
     for (size_t p = 0; p < size_t(Phase::Count); ++p)
         for (auto& e : _phases[p])
             if (e.id == id.value) {

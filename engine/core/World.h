@@ -56,7 +56,7 @@ public:
     TaskScheduler& Tasks() { return *_tasks; }
 
     // Adds `fn` to a phase; `relativeTo` names an entry for Before and After. Returns an id for
-    // RemoveHook. Hooks added while their phase runs take part from the next frame.
+    // RemoveHook. Hooks added while their phase runs take part from the next frame, in their place.
     HookId AddHook(Phase phase, std::string name, std::function<void()> fn, HookPlace place = HookPlace::End,
                    std::string_view relativeTo = {});
     void RemoveHook(HookId id);
@@ -112,6 +112,15 @@ private:
         std::function<void()> fn;
     };
 
+    struct DeferredHook {
+        Phase phase;
+        HookPlace place;
+        std::string relativeTo;
+        HookEntry entry;
+    };
+
+    void InsertHook(Phase phase, HookEntry entry, HookPlace place, std::string_view relativeTo);
+    void InsertDeferredHooks(Phase phase);
     void RunPhase(Phase phase);
     void RunEntries(std::vector<HookEntry>& entries);
     void RunStartSteps();
@@ -143,6 +152,7 @@ private:
     uint32_t _nextHookId = 1;
     std::vector<HookEntry> _phases[size_t(Phase::Count)];
     bool _phaseDirty[size_t(Phase::Count)] = {};
+    std::vector<DeferredHook> _deferredHooks; // added while their phase ran
 
     std::vector<std::unique_ptr<Scene>> _scenes;
     Scene* _persistent = nullptr;
