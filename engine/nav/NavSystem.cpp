@@ -139,8 +139,8 @@ void NavSystem::Remove(NavSurface& s) {
     ++_epoch;
     if (_job) _job->cancel.store(true);
     _pending.reset();
-    _buildCount = 0;
     Install(NavTileData{});
+    _buildCount = 0;
     if (NavSurface* next = Active()) BuildNow(*next);
 }
 

@@ -77,7 +77,9 @@ TEST_F(NavAgentWall, TwoAgentsCrossingPassEachOther) {
     float closest = 1e9f;
     const bool done = StepUntil(
         15.0f, [&] { return !a.HasPath() && !b.HasPath() && !a.PathPending() && !b.PathPending(); },
-        [&] { closest = std::min(closest, Horizontal(a.GetTransform().Position(), b.GetTransform().Position())); });
+        [&] {
+            closest = std::min(closest, Horizontal(a.GetTransform().Position(), b.GetTransform().Position()));
+        });
     EXPECT_TRUE(done);
     EXPECT_GT(closest, 0.8f * (a.radius + b.radius));
     EXPECT_LT(Horizontal(a.GetTransform().Position(), {-4, 0, -6}), 0.5f);
@@ -89,7 +91,9 @@ TEST_F(NavAgentWall, FollowsADestinationRenewedEveryFrame) {
     agent.speed = 5.0f;
     // A point circling on the far side of the wall at 2 m/s.
     float t = 0.0f;
-    auto target = [&] { return glm::vec3(6.0f * std::cos(t / 3.0f), 0.0f, 8.0f + 3.0f * std::sin(t / 3.0f)); };
+    auto target = [&] {
+        return glm::vec3(6.0f * std::cos(t / 3.0f), 0.0f, 8.0f + 3.0f * std::sin(t / 3.0f));
+    };
     float lagAtEnd = 0.0f;
     StepSeconds(12.0f, [&] {
         t += 1.0f / 60.0f;
@@ -111,7 +115,8 @@ TEST_F(NavAgentWall, MoveSlidesAlongObstaclesAndEdges) {
     EXPECT_LT(agent.GetTransform().Position().z, -0.6f);
     EXPECT_GT(agent.GetTransform().Position().x, 2.5f);
     // Pushed off the floor: held at its edge.
-    for (int i = 0; i < 200; ++i) agent.Move(glm::vec3(-0.2f, 0.5f, 0));
+    for (int i = 0; i < 200; ++i)
+        agent.Move(glm::vec3(-0.2f, 0.5f, 0));
     const glm::vec3 p = agent.GetTransform().Position();
     EXPECT_GT(p.x, -15.0f + agent.radius - 0.05f);
     EXPECT_NEAR(p.y, 0.0f, 0.05f);
@@ -204,11 +209,13 @@ TEST_F(NavAgentWall, ManyAgentsAllGetOntoTheMesh) {
     std::vector<engine::NavAgent*> agents;
     for (int i = 0; i < 100; ++i)
         agents.push_back(&Agent({-13.0f + float(i % 10) * 1.5f, 0, -13.0f + float(i / 10) * 1.2f}));
-    for (engine::NavAgent* a : agents) EXPECT_TRUE(a->IsOnNavMesh());
+    for (engine::NavAgent* a : agents)
+        EXPECT_TRUE(a->IsOnNavMesh());
     ASSERT_TRUE(agents.front()->SetDestination({10, 0, 10}));
     StepSeconds(2.0f);
     EXPECT_GT(Horizontal(agents.front()->GetTransform().Position(), {-13, 0, -13}), 1.0f);
-    for (engine::NavAgent* a : agents) EXPECT_TRUE(a->IsOnNavMesh());
+    for (engine::NavAgent* a : agents)
+        EXPECT_TRUE(a->IsOnNavMesh());
 }
 
 TEST_F(NavAgentWall, CopiedAgentStartsAfreshWhereItsCopyIsPut) {
