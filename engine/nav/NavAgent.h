@@ -73,8 +73,8 @@ private:
     // Runtime state, owned by the navigation system; copies start afresh.
     struct State {
         State() = default;
-        State(const State&) {}
-        State& operator=(const State&) { return *this; }
+        State(const State&) : State() {} // a copied component starts off the mesh
+        State& operator=(const State&) = default;
 
         NavSystem* system = nullptr;
         int crowdIndex = -1;          // in the crowd while on the mesh

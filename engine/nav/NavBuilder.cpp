@@ -156,8 +156,6 @@ struct DetailFree {
 
 // The polygon flag every walkable polygon carries; the default query filter wants a non-zero one.
 constexpr unsigned short kWalkableFlag = 1;
-// Most polygons one tile may hold (the mesh's reference layout is sized for this).
-constexpr int kMaxTilePolys = 1 << 16;
 constexpr long long kMaxCells = 4096LL * 4096LL;
 
 NavBuildResult Cancelled() {
@@ -274,7 +272,7 @@ NavBuildResult BuildNavTile(const NavBuildInput& in, const std::atomic<bool>* ca
     if (cancelled()) return Cancelled();
 
     if (pmesh->npolys == 0) return {}; // everything is blocked: no mesh
-    if (pmesh->npolys > kMaxTilePolys) return Fail("navigation build: too many polygons for one tile");
+    if (pmesh->npolys > kNavMaxTilePolys) return Fail("navigation build: too many polygons for one tile");
     if (pmesh->nverts >= 0xffff) return Fail("navigation build: too many vertices for one tile");
     for (int i = 0; i < pmesh->npolys; ++i)
         if (pmesh->areas[i] == RC_WALKABLE_AREA) pmesh->flags[i] = kWalkableFlag;

@@ -72,6 +72,8 @@ struct NavBuildResult {
 
 // The world region a mesh may cover, centred on the origin (metres from the origin along x and z).
 constexpr float kNavWorldHalfExtent = 4096.0f;
+// Most polygons a tile may hold; the mesh's polygon references are laid out for this many.
+constexpr int kNavMaxTilePolys = 1 << 16;
 
 // Runs the whole Recast pipeline and makes one Detour tile at (0, 0). `cancel` may stop it between
 // stages. Thread-safe for distinct inputs.

@@ -8,9 +8,7 @@ namespace engine {
 
 void NavSurface::OnEnable() {
     NavSystem& system = NavSystem::For(GetWorld());
-    system.Add(*this);
-    if (system.IsBuilding(*this) || system.BuildCount(*this) > 0) return;
-    system.BuildNow(*this);
+    if (system.Add(*this)) system.BuildNow(*this);
 }
 
 void NavSurface::OnDisable() {

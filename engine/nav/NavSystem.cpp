@@ -86,7 +86,7 @@ NavSystem::NavSystem(World& world) : _world(&world) {
     params.tileWidth = 2.0f * kNavWorldHalfExtent;
     params.tileHeight = 2.0f * kNavWorldHalfExtent;
     params.maxTiles = 1;
-    params.maxPolys = 1 << 16;
+    params.maxPolys = kNavMaxTilePolys;
     if (!_mesh || !_query || !_crowd || dtStatusFailed(_mesh->init(&params)) ||
         dtStatusFailed(_query->init(_mesh, kQueryNodes))) {
         dtFreeCrowd(_crowd);
@@ -123,13 +123,14 @@ void NavSystem::Remove(NavObstacle& o) {
     std::erase(_obstacles, &o);
 }
 
-void NavSystem::Add(NavSurface& s) {
+bool NavSystem::Add(NavSurface& s) {
     _surfaces.push_back(&s);
-    if (Active() == &s)
+    if (Active() == &s) {
         _buildCount = 0;
-    else
-        LogWarning("navigation surface on '" + s.GetObject().Name() +
-                   "' waits: another surface builds the mesh");
+        return true;
+    }
+    LogWarning("navigation surface on '" + s.GetObject().Name() + "' waits: another surface builds the mesh");
+    return false;
 }
 
 void NavSystem::Remove(NavSurface& s) {

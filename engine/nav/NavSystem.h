@@ -50,8 +50,8 @@ public:
     void Add(NavObstacle& o);
     void Remove(NavObstacle& o);
 
-    // Surfaces, while active and enabled; the first one is in charge.
-    void Add(NavSurface& s);
+    // Surfaces, while active and enabled; the first one is in charge. True if `s` now is.
+    bool Add(NavSurface& s);
     void Remove(NavSurface& s);
     bool BuildNow(NavSurface& s);
     void RequestUpdate(NavSurface& s);

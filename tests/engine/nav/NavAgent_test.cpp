@@ -218,6 +218,27 @@ TEST_F(NavAgentWall, ManyAgentsAllGetOntoTheMesh) {
         EXPECT_TRUE(a->IsOnNavMesh());
 }
 
+TEST_F(NavAgentWall, DisabledAgentLeavesTheCrowdAndComesBackWhereItIs) {
+    engine::NavAgent& agent = Agent({-12, 0, -6});
+    engine::NavAgent& other = Agent({-12, 0, -4}, "Other");
+    ASSERT_TRUE(agent.SetDestination({-12, 0, 6}));
+    agent.SetEnabled(false);
+    EXPECT_FALSE(agent.IsOnNavMesh());
+    EXPECT_FALSE(agent.HasPath());
+    EXPECT_FALSE(agent.SetDestination({-12, 0, 6}));
+    EXPECT_FALSE(agent.Warp({5, 0, -5}));
+    EXPECT_EQ(agent.GetTransform().Position(), glm::vec3(5, 0, -5))
+        << "a disabled agent's warp only moves it";
+    // The other agent walks through where the disabled one stood before.
+    ASSERT_TRUE(other.SetDestination({-12, 0, -8}));
+    EXPECT_TRUE(StepUntil(5.0f, [&] {
+        return Horizontal(other.GetTransform().Position(), {-12, 0, -8}) < 0.2f;
+    }));
+    agent.SetEnabled(true);
+    EXPECT_TRUE(agent.IsOnNavMesh());
+    EXPECT_LT(Horizontal(agent.GetTransform().Position(), {5, 0, -5}), 0.01f);
+}
+
 TEST_F(NavAgentWall, CopiedAgentStartsAfreshWhereItsCopyIsPut) {
     engine::NavAgent& original = Agent({-12, 0, -6});
     original.speed = 1.25f;

@@ -13,6 +13,9 @@ struct SampleCase {
     bool found;
     float distance; // expected when found, within 0.1
 };
+void PrintTo(const SampleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // A 20 x 20 floor at y = 0 and a separate platform whose top is at y = 1. Agents of radius 0.5
 // keep the floor's walkable edge at 9.25 (the radius plus one cell where the ground drops away).
