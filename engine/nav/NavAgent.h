@@ -57,8 +57,9 @@ public:
     bool PathPending() const;
     // Following a path to the destination (false once arrived, stopped by ResetPath or warped).
     bool HasPath() const;
-    // Distance left along the path, metres; 0 without a destination. Accurate to the next few
-    // corners, a lower bound beyond them.
+    // Distance left along the path, metres: a straight-line estimate until the path is planned,
+    // exact over the next few corners and a lower bound beyond them; once arrived, what was left
+    // (about the stopping distance); 0 after a warp or ResetPath.
     float RemainingDistance() const;
     // While stopped the agent slows to a stop but keeps its path; clearing it walks on.
     bool IsStopped() const { return _state.stopped; }

@@ -627,6 +627,7 @@ void NavSystem::Follow(NavAgent& a, float dt) {
     }
 }
 
+// A frame without a new mesh allocates nothing.
 void NavSystem::Tick() {
     PollJob();
     if (_agents.empty()) return;
