@@ -1,0 +1,48 @@
+#include "engine/nav/NavSurface.h"
+
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavSystem.h"
+
+namespace engine {
+
+void NavSurface::OnEnable() {
+    NavSystem& system = NavSystem::For(GetWorld());
+    if (system.Add(*this)) system.BuildNow(*this);
+}
+
+void NavSurface::OnDisable() {
+    if (NavSystem* s = NavSystem::Find(GetWorld())) s->Remove(*this);
+}
+
+bool NavSurface::BuildNow() {
+    NavSystem* s = IsActiveAndEnabled() ? NavSystem::Find(GetWorld()) : nullptr;
+    return s && s->BuildNow(*this);
+}
+
+void NavSurface::RequestUpdate() {
+    if (NavSystem* s = IsActiveAndEnabled() ? NavSystem::Find(GetWorld()) : nullptr) s->RequestUpdate(*this);
+}
+
+bool NavSurface::IsBuilding() const {
+    NavSystem* s = IsActiveAndEnabled() ? NavSystem::Find(GetWorld()) : nullptr;
+    return s && s->IsBuilding(*this);
+}
+
+uint32_t NavSurface::BuildCount() const {
+    NavSystem* s = IsActiveAndEnabled() ? NavSystem::Find(GetWorld()) : nullptr;
+    return s ? s->BuildCount(*this) : 0;
+}
+
+Task<void> NavSurface::UpdateAsync() {
+    RequestUpdate();
+    // Only the handle crosses the wait: the surface may be gone when it ends.
+    const Ref<NavSurface> self(this);
+    auto done = [self] {
+        const NavSurface* s = self.Get();
+        return !s || !s->IsBuilding();
+    };
+    co_await WaitUntil(done);
+}
+
+} // namespace engine

@@ -1,0 +1,659 @@
+#include "engine/nav/NavSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include <glm/gtc/quaternion.hpp>
+#include <recastnavigation/DetourAlloc.h>
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/nav/NavObstacle.h"
+#include "engine/nav/NavSurface.h"
+#include "engine/nav/NavWalkable.h"
+
+namespace engine {
+
+namespace {
+
+// How far an agent (or a destination) may be from the mesh and still be put on it.
+const glm::vec3 kPlaceExtents{3.0f, 2.5f, 3.0f};
+constexpr float kMaxAgentRadius = 2.0f;
+constexpr int kInitialCrowdCapacity = 64;
+constexpr int kQueryNodes = 2048;
+// An agent this much beyond its stopping distance counts as arrived.
+constexpr float kArriveSlack = 0.05f;
+// A destination that moved less than this is the same destination.
+constexpr float kSameDestination = 0.01f;
+// Up to this far, a moved destination slides the path's end instead of planning anew.
+constexpr float kSlideDestination = 1.0f;
+constexpr int kCornerLookahead = 8;
+
+// One World at a time; its frame entry holds the only strong reference.
+World* g_world = nullptr;
+std::weak_ptr<NavSystem> g_system;
+
+glm::vec3 ToVec(const float* v) {
+    return {v[0], v[1], v[2]};
+}
+void Copy(float* dst, const glm::vec3& v) {
+    dst[0] = v.x;
+    dst[1] = v.y;
+    dst[2] = v.z;
+}
+
+bool IsPending(unsigned char targetState) {
+    return targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+           targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Life
+
+NavSystem& NavSystem::For(World& world) {
+    if (NavSystem* s = Find(world)) return *s;
+    std::shared_ptr<NavSystem> system(new NavSystem(world));
+    world.AddHook(
+        Phase::PreLateUpdate, "NavAgents", [system] { system->Tick(); }, HookPlace::Before, "LateUpdate");
+    g_world = &world;
+    g_system = system;
+    return *system;
+}
+
+NavSystem* NavSystem::Find(World& world) {
+    if (g_world != &world) return nullptr;
+    // The frame entry keeps it alive; a new World at the old address finds the old one expired.
+    return g_system.lock().get();
+}
+
+NavSystem::NavSystem(World& world) : _world(&world) {
+    _mesh = dtAllocNavMesh();
+    _query = dtAllocNavMeshQuery();
+    _crowd = dtAllocCrowd();
+    // One tile covering the whole world region: replacing it keeps the mesh, its query and the
+    // crowd valid, so agents survive rebuilds.
+    dtNavMeshParams params{};
+    params.orig[0] = -kNavWorldHalfExtent;
+    params.orig[2] = -kNavWorldHalfExtent;
+    params.tileWidth = 2.0f * kNavWorldHalfExtent;
+    params.tileHeight = 2.0f * kNavWorldHalfExtent;
+    params.maxTiles = 1;
+    params.maxPolys = kNavMaxTilePolys;
+    if (!_mesh || !_query || !_crowd || dtStatusFailed(_mesh->init(&params)) ||
+        dtStatusFailed(_query->init(_mesh, kQueryNodes))) {
+        dtFreeCrowd(_crowd);
+        dtFreeNavMeshQuery(_query);
+        dtFreeNavMesh(_mesh);
+        throw std::runtime_error("navigation: could not set up the navigation mesh");
+    }
+    GrowCrowd();
+}
+
+NavSystem::~NavSystem() {
+    if (_job) {
+        _job->cancel.store(true);
+        _job->thread.join();
+    }
+    dtFreeCrowd(_crowd);
+    dtFreeNavMeshQuery(_query);
+    dtFreeNavMesh(_mesh); // frees the tile data too
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry and surfaces
+
+void NavSystem::Add(NavWalkable& w) {
+    _walkables.push_back(&w);
+}
+void NavSystem::Remove(NavWalkable& w) {
+    std::erase(_walkables, &w);
+}
+void NavSystem::Add(NavObstacle& o) {
+    _obstacles.push_back(&o);
+}
+void NavSystem::Remove(NavObstacle& o) {
+    std::erase(_obstacles, &o);
+}
+
+bool NavSystem::Add(NavSurface& s) {
+    _surfaces.push_back(&s);
+    if (Active() == &s) {
+        _buildCount = 0;
+        return true;
+    }
+    LogWarning("navigation surface on '" + s.GetObject().Name() + "' waits: another surface builds the mesh");
+    return false;
+}
+
+void NavSystem::Remove(NavSurface& s) {
+    const bool wasActive = Active() == &s;
+    std::erase(_surfaces, &s);
+    if (!wasActive) return;
+    ++_epoch;
+    if (_job) _job->cancel.store(true);
+    _pending.reset();
+    Install(NavTileData{});
+    _buildCount = 0;
+    if (NavSurface* next = Active()) BuildNow(*next);
+}
+
+NavBuildInput NavSystem::Snapshot(const NavSurface& s) const {
+    NavBuildInput in;
+    in.settings.agentRadius = s.agentRadius;
+    in.settings.agentHeight = s.agentHeight;
+    in.settings.agentClimb = s.agentClimb;
+    in.settings.agentSlope = s.agentSlope;
+    in.settings.cellSize = s.cellSize;
+    in.settings.cellHeight = s.cellHeight;
+    in.settings.minRegionArea = s.minRegionArea;
+    in.verts.reserve(_walkables.size() * 24 * 3);
+    in.tris.reserve(_walkables.size() * 36);
+    for (const NavWalkable* w : _walkables)
+        AppendNavBox(w->GetTransform().LocalToWorldMatrix(), w->center, w->size, in.verts, in.tris);
+    in.obstacles.reserve(_obstacles.size());
+    for (const NavObstacle* o : _obstacles)
+        if (o->size.x != 0.0f && o->size.z != 0.0f)
+            in.obstacles.push_back(
+                MakeNavObstaclePrism(o->GetTransform().LocalToWorldMatrix(), o->center, o->size));
+    return in;
+}
+
+bool NavSystem::BuildNow(NavSurface& s) {
+    if (Active() != &s) {
+        LogWarning("navigation surface on '" + s.GetObject().Name() + "' is not the one in charge: no build");
+        return false;
+    }
+    // A running update would only bring older geometry.
+    ++_epoch;
+    if (_job) _job->cancel.store(true);
+    _pending.reset();
+    NavBuildResult r = BuildNavTile(Snapshot(s));
+    if (!r.error.empty()) {
+        LogError(r.error);
+        return false;
+    }
+    Install(std::move(r.tile));
+    return true;
+}
+
+void NavSystem::RequestUpdate(NavSurface& s) {
+    if (Active() != &s) {
+        LogWarning("navigation surface on '" + s.GetObject().Name() +
+                   "' is not the one in charge: no update");
+        return;
+    }
+    NavBuildInput input = Snapshot(s);
+    // One build at a time; requests made meanwhile merge into the latest snapshot.
+    if (_job)
+        _pending = std::move(input);
+    else
+        StartJob(std::move(input));
+}
+
+bool NavSystem::IsBuilding(const NavSurface& s) const {
+    return Active() == &s && ((_job && _job->epoch == _epoch) || _pending);
+}
+
+uint32_t NavSystem::BuildCount(const NavSurface& s) const {
+    return Active() == &s ? _buildCount : 0;
+}
+
+void NavSystem::StartJob(NavBuildInput input) {
+    auto job = std::make_unique<Job>();
+    job->input = std::move(input);
+    job->epoch = _epoch;
+    Job* j = job.get();
+    j->thread = std::thread([j] {
+        try {
+            j->result = BuildNavTile(j->input, &j->cancel);
+        } catch (const std::exception& ex) {
+            j->result = NavBuildResult{};
+            j->result.error = std::string("navigation build failed: ") + ex.what();
+        }
+        j->done.store(true, std::memory_order_release);
+    });
+    _job = std::move(job);
+}
+
+void NavSystem::PollJob() {
+    if (!_job || !_job->done.load(std::memory_order_acquire)) return;
+    _job->thread.join();
+    std::unique_ptr<Job> job = std::move(_job);
+    if (job->epoch == _epoch && !job->result.cancelled) {
+        if (!job->result.error.empty())
+            LogError(job->result.error + " (the previous mesh stays)");
+        else
+            Install(std::move(job->result.tile));
+    }
+    if (_pending && Active()) {
+        StartJob(std::move(*_pending));
+        _pending.reset();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The mesh
+
+void NavSystem::Install(NavTileData tile) {
+    if (_hasTile) {
+        _mesh->removeTile(_mesh->getTileRefAt(0, 0, 0), nullptr, nullptr);
+        _hasTile = false;
+        _polyCount = 0;
+    }
+    if (tile) {
+        const int size = tile.Size();
+        const int polys = tile.PolyCount();
+        unsigned char* data = tile.Release();
+        if (dtStatusFailed(_mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(data);
+            LogError("navigation: the new mesh could not be put in place");
+        } else {
+            _hasTile = true;
+            _polyCount = polys;
+        }
+    }
+    LabelIslands();
+    ++_buildCount;
+
+    // Every polygon reference changed: put each agent back on the mesh where it stands, keeping
+    // its velocity; destinations are asked for again on the next steering step.
+    for (NavAgent* a : _agents) {
+        NavAgent::State& s = a->_state;
+        s.destinationSent = false;
+        if (s.crowdIndex < 0) {
+            Place(*a, a->GetTransform().Position());
+            continue;
+        }
+        dtCrowdAgent* ag = _crowd->getEditableAgent(s.crowdIndex);
+        uint32_t ref = 0;
+        glm::vec3 p;
+        if (!_hasTile || !Nearest(ToVec(ag->npos), kPlaceExtents, &ref, &p)) {
+            Unplace(*a);
+            continue;
+        }
+        ag->corridor.reset(ref, &p.x);
+        ag->boundary.reset();
+        Copy(ag->npos, p);
+        ag->state = DT_CROWDAGENT_STATE_WALKING;
+        ag->ncorners = 0;
+        ag->topologyOptTime = 0;
+        ag->targetReplanTime = 0;
+        const float zero[3] = {0, 0, 0};
+        _crowd->requestMoveVelocity(s.crowdIndex, zero);
+    }
+}
+
+void NavSystem::LabelIslands() {
+    _islands.clear();
+    if (!_hasTile) return;
+    const dtMeshTile* tile = static_cast<const dtNavMesh*>(_mesh)->getTileAt(0, 0, 0);
+    if (!tile || !tile->header) return;
+    const int n = tile->header->polyCount;
+    _islands.assign(size_t(n), -1);
+    std::vector<int> stack;
+    int island = 0;
+    for (int i = 0; i < n; ++i) {
+        if (_islands[size_t(i)] >= 0) continue;
+        _islands[size_t(i)] = island;
+        stack.push_back(i);
+        while (!stack.empty()) {
+            const int p = stack.back();
+            stack.pop_back();
+            for (unsigned int l = tile->polys[p].firstLink; l != DT_NULL_LINK; l = tile->links[l].next) {
+                const int q = int(_mesh->decodePolyIdPoly(tile->links[l].ref));
+                if (q < n && _islands[size_t(q)] < 0) {
+                    _islands[size_t(q)] = island;
+                    stack.push_back(q);
+                }
+            }
+        }
+        ++island;
+    }
+}
+
+int NavSystem::IslandOf(uint32_t ref) const {
+    if (!ref) return -1;
+    const unsigned int i = _mesh->decodePolyIdPoly(ref);
+    return i < _islands.size() ? _islands[i] : -1;
+}
+
+bool NavSystem::Nearest(const glm::vec3& p, const glm::vec3& ext, uint32_t* ref, glm::vec3* out) const {
+    if (!_hasTile) return false;
+    dtPolyRef r = 0;
+    float nearest[3];
+    if (dtStatusFailed(_query->findNearestPoly(&p.x, &ext.x, _crowd->getFilter(0), &r, nearest)) || !r)
+        return false;
+    // The search is a box: its corners reach further than its sides.
+    if (std::hypot(nearest[0] - p.x, nearest[2] - p.z) > ext.x) return false;
+    *ref = r;
+    *out = ToVec(nearest);
+    return true;
+}
+
+bool NavSystem::SamplePosition(const glm::vec3& point, float maxDistance, NavHit* hit) const {
+    if (hit) *hit = NavHit{};
+    if (!(maxDistance > 0.0f)) return false;
+    uint32_t ref = 0;
+    glm::vec3 p;
+    if (!Nearest(point, glm::vec3(maxDistance), &ref, &p)) return false;
+    const float d = glm::distance(point, p);
+    if (d > maxDistance) return false;
+    if (hit) *hit = NavHit{p, d, true};
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Agents
+
+void NavSystem::GrowCrowd() {
+    // Re-initialising purges the crowd: note where everyone is and put them back.
+    struct Kept {
+        NavAgent* agent;
+        glm::vec3 pos, vel;
+    };
+    std::vector<Kept> kept;
+    for (NavAgent* a : _agents)
+        if (a->_state.crowdIndex >= 0) {
+            const dtCrowdAgent* ag = _crowd->getAgent(a->_state.crowdIndex);
+            kept.push_back({a, ToVec(ag->npos), ToVec(ag->vel)});
+            a->_state.crowdIndex = -1;
+        }
+    _crowdCapacity = _crowdCapacity == 0 ? kInitialCrowdCapacity : _crowdCapacity * 2;
+    if (!_crowd->init(_crowdCapacity, kMaxAgentRadius, _mesh))
+        throw std::runtime_error("navigation: could not set up the crowd");
+    dtObstacleAvoidanceParams avoid = *_crowd->getObstacleAvoidanceParams(0);
+    avoid.adaptiveDivs = 7;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 3;
+    _crowd->setObstacleAvoidanceParams(0, &avoid);
+    for (const Kept& k : kept) {
+        dtCrowdAgentParams params{};
+        FillParams(*k.agent, DT_CROWDAGENT_TARGET_NONE, params);
+        const int idx = _crowd->addAgent(&k.pos.x, &params);
+        k.agent->_state.crowdIndex = idx;
+        k.agent->_state.destinationSent = false;
+        if (idx >= 0) {
+            dtCrowdAgent* ag = _crowd->getEditableAgent(idx);
+            Copy(ag->vel, k.vel);
+            const float zero[3] = {0, 0, 0};
+            _crowd->requestMoveVelocity(idx, zero);
+        }
+    }
+}
+
+void NavSystem::Add(NavAgent& a) {
+    _agents.push_back(&a);
+    a._state = NavAgent::State{};
+    a._state.system = this;
+    Place(a, a.GetTransform().Position());
+}
+
+void NavSystem::Remove(NavAgent& a) {
+    Unplace(a);
+    std::erase(_agents, &a);
+    a._state = NavAgent::State{};
+}
+
+bool NavSystem::Place(NavAgent& a, const glm::vec3& position) {
+    Unplace(a);
+    NavAgent::State& s = a._state;
+    s.destinationSent = false;
+    Transform& t = a.GetTransform();
+    uint32_t ref = 0;
+    glm::vec3 p;
+    bool placed = Nearest(position, kPlaceExtents, &ref, &p);
+    if (placed) {
+        dtCrowdAgentParams params{};
+        FillParams(a, DT_CROWDAGENT_TARGET_NONE, params);
+        int idx = _crowd->addAgent(&p.x, &params);
+        if (idx < 0) {
+            GrowCrowd();
+            idx = _crowd->addAgent(&p.x, &params);
+        }
+        if (idx >= 0 && _crowd->getAgent(idx)->state == DT_CROWDAGENT_STATE_WALKING) {
+            s.crowdIndex = idx;
+            const float zero[3] = {0, 0, 0};
+            _crowd->requestMoveVelocity(idx, zero);
+            p = ToVec(_crowd->getAgent(idx)->npos);
+        } else {
+            if (idx >= 0) _crowd->removeAgent(idx);
+            placed = false;
+        }
+    }
+    t.SetPosition(placed ? p : position);
+    s.lastWritten = t.Position();
+    return placed;
+}
+
+void NavSystem::Unplace(NavAgent& a) {
+    if (a._state.crowdIndex < 0) return;
+    _crowd->removeAgent(a._state.crowdIndex);
+    a._state.crowdIndex = -1;
+}
+
+void NavSystem::FillParams(const NavAgent& a, unsigned char targetState, dtCrowdAgentParams& p) const {
+    p.radius = std::clamp(a.radius, 0.05f, kMaxAgentRadius);
+    p.height = std::max(a.height, 0.1f);
+    p.maxAcceleration = std::max(a.acceleration, 0.0f);
+    p.maxSpeed = std::max(a.speed, 0.0f);
+    const NavAgent::State& s = a._state;
+    if (s.hasDestination && s.destinationSent && !s.stopped && targetState == DT_CROWDAGENT_TARGET_VALID) {
+        // Brake so as to come to rest at the stopping distance.
+        const float left = std::max(s.remaining - std::max(a.stoppingDistance, 0.0f), 0.0f);
+        p.maxSpeed = std::min(p.maxSpeed, std::sqrt(2.0f * p.maxAcceleration * left));
+    }
+    p.collisionQueryRange = p.radius * 12.0f;
+    p.pathOptimizationRange = p.radius * 30.0f;
+    p.separationWeight = 2.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    p.userData = nullptr;
+}
+
+void NavSystem::Halt(NavAgent& a) {
+    if (a._state.crowdIndex < 0) return;
+    const float zero[3] = {0, 0, 0};
+    _crowd->requestMoveVelocity(a._state.crowdIndex, zero);
+}
+
+bool NavSystem::Warp(NavAgent& a, const glm::vec3& position) {
+    NavAgent::State& s = a._state;
+    s.hasDestination = false;
+    s.remaining = 0.0f;
+    return Place(a, position);
+}
+
+bool NavSystem::SetDestination(NavAgent& a, const glm::vec3& position) {
+    NavAgent::State& s = a._state;
+    if (s.crowdIndex < 0) return false;
+    uint32_t ref = 0;
+    glm::vec3 p;
+    if (!Nearest(position, kPlaceExtents, &ref, &p)) return false;
+    const dtCrowdAgent* ag = _crowd->getAgent(s.crowdIndex);
+    if (IslandOf(ag->corridor.getFirstPoly()) != IslandOf(ref)) return false;
+    if (!s.hasDestination || glm::distance(p, s.destination) >= kSlideDestination) {
+        s.remaining = glm::distance(ToVec(ag->npos), p);
+        if (!s.hasDestination) s.destinationSent = false;
+    }
+    s.destination = p;
+    s.hasDestination = true;
+    return true;
+}
+
+void NavSystem::ResetPath(NavAgent& a) {
+    NavAgent::State& s = a._state;
+    s.hasDestination = false;
+    s.destinationSent = false;
+    s.remaining = 0.0f;
+    Halt(a);
+}
+
+void NavSystem::Move(NavAgent& a, const glm::vec3& offset) {
+    NavAgent::State& s = a._state;
+    if (s.crowdIndex < 0) return;
+    dtCrowdAgent* ag = _crowd->getEditableAgent(s.crowdIndex);
+    const glm::vec3 target = ToVec(ag->npos) + offset;
+    ag->corridor.movePosition(&target.x, _query, _crowd->getFilter(0));
+    Copy(ag->npos, ToVec(ag->corridor.getPos()));
+    Transform& t = a.GetTransform();
+    t.SetPosition(ToVec(ag->npos));
+    s.lastWritten = t.Position();
+}
+
+glm::vec3 NavSystem::Velocity(const NavAgent& a) const {
+    if (a._state.crowdIndex < 0) return glm::vec3(0.0f);
+    return ToVec(_crowd->getAgent(a._state.crowdIndex)->vel);
+}
+
+void NavSystem::SetVelocity(NavAgent& a, const glm::vec3& v) {
+    if (a._state.crowdIndex < 0) return;
+    dtCrowdAgent* ag = _crowd->getEditableAgent(a._state.crowdIndex);
+    Copy(ag->vel, v);
+    Copy(ag->nvel, v);
+}
+
+bool NavSystem::IsOnNavMesh(const NavAgent& a) const {
+    return _hasTile && a._state.crowdIndex >= 0 &&
+           _crowd->getAgent(a._state.crowdIndex)->state == DT_CROWDAGENT_STATE_WALKING;
+}
+
+bool NavSystem::PathPending(const NavAgent& a) const {
+    const NavAgent::State& s = a._state;
+    if (!s.hasDestination || s.stopped || !IsOnNavMesh(a)) return false;
+    if (!s.destinationSent || glm::distance(s.destination, s.requested) >= kSameDestination) return true;
+    return IsPending(_crowd->getAgent(s.crowdIndex)->targetState);
+}
+
+void NavSystem::SetStopped(NavAgent& a, bool stopped) {
+    NavAgent::State& s = a._state;
+    if (s.stopped == stopped) return;
+    s.stopped = stopped;
+    // Stopping drops the crowd's path; the destination is asked for again on resuming.
+    s.destinationSent = false;
+    if (stopped) Halt(a);
+}
+
+void NavSystem::Steer(NavAgent& a) {
+    NavAgent::State& s = a._state;
+    if (!s.hasDestination || s.stopped) return;
+    dtCrowdAgent* ag = _crowd->getEditableAgent(s.crowdIndex);
+    if (s.destinationSent) {
+        const float moved = glm::distance(s.destination, s.requested);
+        if (moved < kSameDestination) return;
+        if (moved < kSlideDestination) {
+            if (IsPending(ag->targetState)) return; // taken up once the plan is in
+            if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+                // A followed point moves a little each frame: slide the path's end along the mesh.
+                ag->corridor.moveTargetPosition(&s.destination.x, _query, _crowd->getFilter(0));
+                const float* end = ag->corridor.getTarget();
+                if (std::hypot(end[0] - s.destination.x, end[2] - s.destination.z) < 0.05f) {
+                    ag->targetRef = ag->corridor.getLastPoly();
+                    Copy(ag->targetPos, s.destination);
+                    s.requested = s.destination;
+                    return;
+                }
+            }
+        }
+    }
+    uint32_t ref = 0;
+    glm::vec3 p;
+    if (!Nearest(s.destination, kPlaceExtents, &ref, &p) ||
+        !_crowd->requestMoveTarget(s.crowdIndex, ref, &p.x)) {
+        ResetPath(a);
+        return;
+    }
+    s.requested = s.destination;
+    s.destinationSent = true;
+}
+
+float NavSystem::Remaining(dtCrowdAgent& ag) {
+    float verts[kCornerLookahead * 3];
+    unsigned char flags[kCornerLookahead];
+    dtPolyRef polys[kCornerLookahead];
+    const int n =
+        ag.corridor.findCorners(verts, flags, polys, kCornerLookahead, _query, _crowd->getFilter(0));
+    glm::vec3 from = ToVec(ag.npos);
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const glm::vec3 c = ToVec(&verts[i * 3]);
+        sum += glm::distance(from, c);
+        from = c;
+    }
+    if (n == 0 || !(flags[n - 1] & DT_STRAIGHTPATH_END))
+        sum += glm::distance(from, ToVec(ag.corridor.getTarget()));
+    return sum;
+}
+
+void NavSystem::Follow(NavAgent& a, float dt) {
+    NavAgent::State& s = a._state;
+    dtCrowdAgent& ag = *_crowd->getEditableAgent(s.crowdIndex);
+    Transform& t = a.GetTransform();
+    t.SetPosition(ToVec(ag.npos));
+    s.lastWritten = t.Position();
+
+    if (a.updateRotation && dt > 0.0f) {
+        const glm::vec2 v(ag.vel[0], ag.vel[2]);
+        if (glm::length(v) > 0.1f) {
+            const glm::vec3 f = t.Forward();
+            const float current = glm::degrees(std::atan2(f.x, f.z));
+            float delta = glm::degrees(std::atan2(v.x, v.y)) - current;
+            delta = std::remainder(delta, 360.0f);
+            const float step = std::max(a.angularSpeed, 0.0f) * dt;
+            delta = std::clamp(delta, -step, step);
+            t.SetRotation(glm::angleAxis(glm::radians(current + delta), glm::vec3(0, 1, 0)));
+        }
+    }
+
+    if (!s.hasDestination || !s.destinationSent || s.stopped) return;
+    if (ag.targetState == DT_CROWDAGENT_TARGET_VALID) {
+        s.remaining = Remaining(ag);
+        if (s.remaining <= std::max(a.stoppingDistance, 0.0f) + kArriveSlack) {
+            s.hasDestination = false;
+            Halt(a);
+        }
+    } else if (ag.targetState == DT_CROWDAGENT_TARGET_FAILED || ag.targetState == DT_CROWDAGENT_TARGET_NONE) {
+        // The crowd gave up on the path (the mesh changed under it).
+        ResetPath(a);
+    }
+}
+
+// A frame without a new mesh allocates nothing.
+void NavSystem::Tick() {
+    PollJob();
+    if (_agents.empty()) return;
+    const float dt = _world->GetTime().DeltaTime();
+    for (NavAgent* a : _agents) {
+        NavAgent::State& s = a->_state;
+        // Someone else moved the transform: that is a warp, the destination kept.
+        if (glm::distance(a->GetTransform().Position(), s.lastWritten) > 1e-3f) {
+            Place(*a, a->GetTransform().Position());
+        }
+        if (s.crowdIndex < 0) continue;
+        Steer(*a);
+        if (s.crowdIndex >= 0) {
+            dtCrowdAgent* ag = _crowd->getEditableAgent(s.crowdIndex);
+            FillParams(*a, ag->targetState, ag->params);
+        }
+    }
+    if (dt > 0.0f) _crowd->update(dt, nullptr);
+    for (NavAgent* a : _agents) {
+        if (a->_state.crowdIndex < 0) continue;
+        if (_crowd->getAgent(a->_state.crowdIndex)->state != DT_CROWDAGENT_STATE_WALKING) {
+            Unplace(*a);
+            continue;
+        }
+        Follow(*a, dt);
+    }
+}
+
+} // namespace engine

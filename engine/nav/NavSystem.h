@@ -1,0 +1,128 @@
+#pragma once
+
+// Engine-internal: the navigation of one World. Components reach it; game code uses NavSurface,
+// NavAgent, NavWalkable, NavObstacle and NavMesh.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/nav/NavBuilder.h"
+#include "engine/nav/NavMesh.h"
+
+class dtNavMesh;
+class dtNavMeshQuery;
+class dtCrowd;
+struct dtCrowdAgent;
+struct dtCrowdAgentParams;
+
+namespace engine {
+
+class World;
+class NavAgent;
+class NavSurface;
+class NavWalkable;
+class NavObstacle;
+
+// Owns one dtNavMesh (a single tile, replaced on every rebuild so agents survive), the query and
+// the crowd, the background build and the "NavAgents" frame entry. Made on first use; the World's
+// frame entry owns it, so it goes with the World, after every component's OnDestroy.
+class NavSystem {
+public:
+    // The navigation of `world`, made (with its frame entry) on first use.
+    static NavSystem& For(World& world);
+    // The navigation of `world`, or null if nothing has used it.
+    static NavSystem* Find(World& world);
+
+    NavSystem(const NavSystem&) = delete;
+    NavSystem& operator=(const NavSystem&) = delete;
+    // Waits for a running build (asked to stop first).
+    ~NavSystem();
+
+    // Geometry sources, while active and enabled.
+    void Add(NavWalkable& w);
+    void Remove(NavWalkable& w);
+    void Add(NavObstacle& o);
+    void Remove(NavObstacle& o);
+
+    // Surfaces, while active and enabled; the first one is in charge. True if `s` now is.
+    bool Add(NavSurface& s);
+    void Remove(NavSurface& s);
+    bool BuildNow(NavSurface& s);
+    void RequestUpdate(NavSurface& s);
+    bool IsBuilding(const NavSurface& s) const;
+    uint32_t BuildCount(const NavSurface& s) const;
+
+    // Agents, while active and enabled.
+    void Add(NavAgent& a);
+    void Remove(NavAgent& a);
+    bool Warp(NavAgent& a, const glm::vec3& position);
+    bool SetDestination(NavAgent& a, const glm::vec3& position);
+    void ResetPath(NavAgent& a);
+    void Move(NavAgent& a, const glm::vec3& offset);
+    glm::vec3 Velocity(const NavAgent& a) const;
+    void SetVelocity(NavAgent& a, const glm::vec3& v);
+    bool IsOnNavMesh(const NavAgent& a) const;
+    bool PathPending(const NavAgent& a) const;
+    void SetStopped(NavAgent& a, bool stopped);
+
+    bool SamplePosition(const glm::vec3& point, float maxDistance, NavHit* hit) const;
+    int PolygonCount() const { return _polyCount; }
+
+private:
+    struct Job {
+        NavBuildInput input;
+        NavBuildResult result;
+        std::atomic<bool> done{false};
+        std::atomic<bool> cancel{false};
+        uint64_t epoch = 0;
+        std::thread thread;
+    };
+
+    explicit NavSystem(World& world);
+    // The frame entry: finished builds go in, agents steer, the crowd moves, transforms follow.
+    void Tick();
+    NavSurface* Active() const { return _surfaces.empty() ? nullptr : _surfaces.front(); }
+    NavBuildInput Snapshot(const NavSurface& s) const;
+    void StartJob(NavBuildInput input);
+    void PollJob();
+    void Install(NavTileData tile);
+    void LabelIslands();
+    int IslandOf(uint32_t polyRef) const;
+    // Finds the nearest mesh point within half extents; horizontal distance is held to ext.x.
+    bool Nearest(const glm::vec3& p, const glm::vec3& ext, uint32_t* ref, glm::vec3* out) const;
+    bool Place(NavAgent& a, const glm::vec3& position);
+    void Unplace(NavAgent& a);
+    void GrowCrowd();
+    void FillParams(const NavAgent& a, unsigned char targetState, dtCrowdAgentParams& p) const;
+    void Steer(NavAgent& a);
+    void Halt(NavAgent& a);
+    float Remaining(dtCrowdAgent& ag);
+    void Follow(NavAgent& a, float dt);
+
+    World* _world;
+    dtNavMesh* _mesh = nullptr;
+    dtNavMeshQuery* _query = nullptr;
+    dtCrowd* _crowd = nullptr;
+    int _crowdCapacity = 0;
+    bool _hasTile = false;
+    int _polyCount = 0;
+    std::vector<int> _islands; // per polygon index
+
+    std::vector<NavSurface*> _surfaces;
+    std::vector<NavWalkable*> _walkables;
+    std::vector<NavObstacle*> _obstacles;
+    std::vector<NavAgent*> _agents;
+
+    std::unique_ptr<Job> _job;
+    std::optional<NavBuildInput> _pending;
+    uint64_t _epoch = 0; // bumped when a running job's result must be thrown away
+    uint32_t _buildCount = 0;
+};
+
+} // namespace engine
