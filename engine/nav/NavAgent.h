@@ -19,6 +19,7 @@ class NavSystem;
 // the next mesh.
 class NavAgent final : public Component {
 public:
+    static void Describe(TypeBuilder<NavAgent>& t);
     // A copy (a template instance) keeps the settings and starts off the mesh.
 
     // Settings; changes apply from the next crowd update.

@@ -11,6 +11,7 @@ namespace engine {
 // enabled ones count. Ground below it is blocked where an agent's height would reach into it.
 class NavObstacle final : public Component {
 public:
+    static void Describe(TypeBuilder<NavObstacle>& t);
     glm::vec3 size{1.0f}; // in the object's local frame, metres
     glm::vec3 center{0.0f};
 

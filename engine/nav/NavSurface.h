@@ -18,6 +18,7 @@ namespace engine {
 // removes the mesh: agents are then off the mesh until the next one.
 class NavSurface final : public Component {
 public:
+    static void Describe(TypeBuilder<NavSurface>& t);
     // Build settings, world units and degrees (see NavBuildSettings for limits).
     float agentRadius = 0.5f;
     float agentHeight = 2.0f;

@@ -11,6 +11,7 @@ namespace engine {
 // only active, enabled ones count.
 class NavWalkable final : public Component {
 public:
+    static void Describe(TypeBuilder<NavWalkable>& t);
     glm::vec3 size{10.0f, 0.0f, 10.0f}; // in the object's local frame, metres
     glm::vec3 center{0.0f};             // in the object's local frame
 

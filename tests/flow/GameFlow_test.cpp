@@ -227,3 +227,33 @@ TEST_F(SplashTest, ShowStartsTheBarOnceAndEachCallCompletesAfter200ms) {
 }
 
 } // namespace
+
+#include "flow/ServiceNavMeshSurface.h"
+
+namespace {
+
+class NavServiceTest : public engine::testing::TestWorld {};
+
+TEST_F(NavServiceTest, RebuildsStartAtMostOncePerSecond) {
+    engine::Object& o = Make("nav");
+    o.AddComponent<engine::NavSurface>();
+    auto& service = o.AddComponent<game::ServiceNavMeshSurface>();
+    EXPECT_EQ(game::Locator::Resolve<game::INavMeshSurface>(), &service);
+    StepSeconds(60.0); // a quiet minute
+    EXPECT_EQ(service.UpdatesStarted(), 0);
+    service.SetDirty();
+    world().Step();
+    EXPECT_EQ(service.UpdatesStarted(), 1) << "a request after a quiet time is served on the next frame";
+    StepSeconds(0.3);
+    service.SetDirty();
+    StepSeconds(0.6);
+    EXPECT_EQ(service.UpdatesStarted(), 1);
+    StepSeconds(0.15);
+    EXPECT_EQ(service.UpdatesStarted(), 2) << "served when the one-second wait ends";
+    world().GetTime().SetTimeScale(0);
+    service.SetDirty();
+    StepSeconds(3.0);
+    EXPECT_EQ(service.UpdatesStarted(), 2) << "a paused game does not run the wait down";
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+// Scene fields of the navigation components.
+#include "engine/nav/NavAgent.h"
+#include "engine/nav/NavObstacle.h"
+#include "engine/nav/NavSurface.h"
+#include "engine/nav/NavWalkable.h"
+#include "engine/reflect/Reflect.h"
+
+GS_REGISTER_TYPE(engine::NavAgent)
+GS_REGISTER_TYPE(engine::NavObstacle)
+GS_REGISTER_TYPE(engine::NavSurface)
+GS_REGISTER_TYPE(engine::NavWalkable)
+
+namespace engine {
+
+void NavAgent::Describe(TypeBuilder<NavAgent>& t) {
+    t.Field("speed", &NavAgent::speed)
+        .Field("acceleration", &NavAgent::acceleration)
+        .Field("angularSpeed", &NavAgent::angularSpeed)
+        .Field("stoppingDistance", &NavAgent::stoppingDistance)
+        .Field("radius", &NavAgent::radius)
+        .Field("height", &NavAgent::height)
+        .Field("updateRotation", &NavAgent::updateRotation);
+}
+
+void NavObstacle::Describe(TypeBuilder<NavObstacle>& t) {
+    t.Field("size", &NavObstacle::size).Field("center", &NavObstacle::center);
+}
+
+void NavWalkable::Describe(TypeBuilder<NavWalkable>& t) {
+    t.Field("size", &NavWalkable::size).Field("center", &NavWalkable::center);
+}
+
+void NavSurface::Describe(TypeBuilder<NavSurface>& t) {
+    t.Field("agentRadius", &NavSurface::agentRadius)
+        .Field("agentHeight", &NavSurface::agentHeight)
+        .Field("agentClimb", &NavSurface::agentClimb)
+        .Field("agentSlope", &NavSurface::agentSlope)
+        .Field("cellSize", &NavSurface::cellSize)
+        .Field("cellHeight", &NavSurface::cellHeight)
+        .Field("minRegionArea", &NavSurface::minRegionArea);
+}
+
+} // namespace engine

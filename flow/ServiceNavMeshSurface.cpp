@@ -1,0 +1,34 @@
+#include "flow/ServiceNavMeshSurface.h"
+
+#include "engine/core/Time.h"
+#include "engine/reflect/Reflect.h"
+#include "foundation/Locator.h"
+#include "foundation/LoopUtil.h"
+
+GS_REGISTER_TYPE(game::ServiceNavMeshSurface)
+
+namespace game {
+
+void ServiceNavMeshSurface::OnCreate() {
+    Locator::Single<INavMeshSurface>().Attach(this);
+    _surface = GetComponent<engine::NavSurface>();
+    if (!_surface) _surface = &GetObject().AddComponent<engine::NavSurface>();
+    _surface->BuildNow();
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceNavMeshSurface::Tick>(this));
+}
+
+void ServiceNavMeshSurface::OnDestroy() {
+    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceNavMeshSurface::Tick>(this));
+    Locator::Single<INavMeshSurface>().Detach(this);
+}
+
+void ServiceNavMeshSurface::Tick() {
+    _timeout -= engine::Time::Get().DeltaTime();
+    if (_timeout > 0.0f || !_dirty) return;
+    _timeout = 1.0f;
+    if (_surface) _surface->RequestUpdate();
+    ++_updatesStarted;
+    _dirty = false;
+}
+
+} // namespace game
