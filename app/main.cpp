@@ -1,5 +1,6 @@
 // gearstack: the game. A window where there is a display; --headless runs on a virtual clock.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,8 @@ int Run(const Options& options) {
     }
     if (!options.assets.empty()) engine::AssetDatabase::Get().SetRoot(options.assets);
     const std::string prefsPath = options.prefs.empty() ? engine::Prefs::DefaultPath() : options.prefs;
+    engine::PublisherSdk::Get().SetLogPath(
+        (std::filesystem::path(prefsPath).parent_path() / "analytics.log").string());
     if (!engine::Prefs::Get().Open(prefsPath))
         engine::LogWarning("the preference store '" + prefsPath + "' could not be opened; progress will not be kept");
 

@@ -1,6 +1,7 @@
 #include "engine/platform/PublisherSdk.h"
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 
 #include "engine/core/World.h"
@@ -36,12 +37,19 @@ void PublisherSdk::UnsubscribeInitialized(Action callback) {
     if (it != _onInitialized.end()) _onInitialized.erase(it);
 }
 
-void PublisherSdk::RecordDesignEvent(std::string name, float value) { _events.push_back({std::move(name), value}); }
+void PublisherSdk::RecordDesignEvent(std::string name, float value) {
+    if (!_logPath.empty()) {
+        std::ofstream log(_logPath, std::ios::app);
+        log << name << '\t' << value << '\n';
+    }
+    _events.push_back({std::move(name), value});
+}
 
 void PublisherSdk::Reset() {
     _initialized = false;
     _onInitialized.clear();
     _events.clear();
+    _logPath.clear();
 }
 
 } // namespace engine

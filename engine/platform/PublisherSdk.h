@@ -25,7 +25,10 @@ public:
         std::string name;
         float value;
     };
+    // Keeps the event (tests read DesignEvents) and appends it to the analytics log, if set.
     void RecordDesignEvent(std::string name, float value);
+    // The analytics log file (one "name<TAB>value" line per event); empty for none.
+    void SetLogPath(std::string path) { _logPath = std::move(path); }
     const std::vector<DesignEvent>& DesignEvents() const { return _events; }
 
     // Back to the state of a fresh process (tests).
@@ -35,6 +38,7 @@ private:
     bool _initialized = false;
     std::vector<Action> _onInitialized;
     std::vector<DesignEvent> _events;
+    std::string _logPath;
 };
 
 } // namespace engine
