@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Sprite.h"
+
+namespace engine {
+class Object;
+}
+
+namespace game {
+
+class CameraState;
+
+// A goal of the level's quest list; its class decides when it is done.
+class AQuest : public engine::Component {
+public:
+    bool showWindow = true;
+    std::string message;
+    std::shared_ptr<engine::Sprite> icon;
+    std::vector<engine::Ref<engine::Object>> arrowTargets;
+    bool autoClaim = false;
+    engine::Ref<engine::Object> pointerTarget;
+    std::string analyticsName;
+
+    // Read once per frame while current; may count time or give rewards, so not a pure query.
+    virtual bool Done() = 0;
+    virtual void Enter();
+    virtual void Exit();
+    // The camera state on the quest's own object, if any.
+    CameraState* Camera() const;
+    // The quest's class name, as logged.
+    std::string ClassName() const { return TypeName(); }
+
+    static void Describe(engine::TypeBuilder<AQuest>& t);
+
+protected:
+    void OnCreate() override;
+
+private:
+    engine::Ref<CameraState> _camera;
+};
+
+// A quest that counts towards a target; the window can show its progress.
+class AQuestCount : public AQuest {
+public:
+    virtual bool ShowProgress() = 0;
+    virtual int Current() = 0;
+    virtual int Target() = 0;
+    bool Done() override { return Current() >= Target(); }
+
+    static void Describe(engine::TypeBuilder<AQuestCount>& t);
+};
+
+// Waits `Pause` seconds of game time from when it becomes current.
+class QuestPause : public AQuest {
+public:
+    float Pause = 1.0f;
+    bool Done() override;
+    void Enter() override;
+    static void Describe(engine::TypeBuilder<QuestPause>& t);
+
+private:
+    float _timer = 0.0f;
+};
+
+} // namespace game

@@ -1,0 +1,181 @@
+#include "quests/ServiceQuestQueue.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/reflect/Reflect.h"
+#include "foundation/Helper.h"
+#include "foundation/Locator.h"
+#include "foundation/LoopUtil.h"
+#include "player/ICamera.h"
+#include "quests/IArrowSystem.h"
+#include "reactive/ObservableUtils.h"
+#include "services/IAnalytics.h"
+
+GS_REGISTER_TYPE(game::ModelUIQuestQueue)
+GS_REGISTER_TYPE(game::ServiceQuestQueue)
+GS_REGISTER_TYPE(game::QuestConditionalObject)
+
+namespace game {
+
+// --- The window model ---
+
+void ModelUIQuestQueue::Describe(engine::TypeBuilder<ModelUIQuestQueue>& t) {
+    t.Base<ModelBehaviour>()
+        .Member("ProgressVisible", &ModelUIQuestQueue::_progressVisible)
+        .Member("ProgressLabel", &ModelUIQuestQueue::_progressLabel)
+        .Member("Progress", &ModelUIQuestQueue::_progress)
+        .Member("Title", &ModelUIQuestQueue::_title)
+        .Member("Icon", &ModelUIQuestQueue::_icon)
+        .Member("Visible", &ModelUIQuestQueue::_visible)
+        .Member("ClaimVisible", &ModelUIQuestQueue::_claimVisible)
+        .Member("Bounce", &ModelUIQuestQueue::_bounce)
+        .Method<&ModelUIQuestQueue::BtnFind>("BtnFind")
+        .Method<&ModelUIQuestQueue::BtnClaim>("BtnClaim");
+}
+
+void ModelUIQuestQueue::OnCreate() { Locator::Single<IUIQuestQueue>().Attach(this); }
+void ModelUIQuestQueue::OnDestroy() { Locator::Single<IUIQuestQueue>().Detach(this); }
+
+void ModelUIQuestQueue::BtnFind(SignalClick) {
+    if (auto* q = Locator::Resolve<IQuestQueue>()) q->LookTarget();
+}
+
+void ModelUIQuestQueue::BtnClaim(SignalClick) {
+    if (auto* q = Locator::Resolve<IQuestQueue>()) q->CompleteQuest(false);
+}
+
+// --- The queue ---
+
+void ServiceQuestQueue::Describe(engine::TypeBuilder<ServiceQuestQueue>& t) {
+    t.Base<ModelBehaviour>().Member("QuestProgress", &ServiceQuestQueue::_questProgress);
+}
+
+namespace {
+void CollectQuests(engine::Object& o, std::vector<AQuest*>& out, bool root) {
+    if (!root && !o.ActiveInHierarchy()) return;
+    std::vector<AQuest*> here;
+    o.GetComponents(here);
+    out.insert(out.end(), here.begin(), here.end());
+    for (engine::Transform* child : o.GetTransform().Children()) CollectQuests(child->GetObject(), out, false);
+}
+} // namespace
+
+void ServiceQuestQueue::OnCreate() {
+    Locator::Single<IQuestQueue>().Attach(this);
+    std::vector<AQuest*> found;
+    CollectQuests(GetObject(), found, true);
+    // Ordered by each quest object's place among its siblings; ties keep the depth-first order.
+    std::stable_sort(found.begin(), found.end(),
+                     [](AQuest* a, AQuest* b) { return a->GetObject().SiblingIndex() < b->GetObject().SiblingIndex(); });
+    _quests.assign(found.begin(), found.end());
+    ObservableUtils::ConnectPref(_questProgress, "QuestProgress", 0);
+    StartQuest();
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceQuestQueue::Tick>(this));
+}
+
+void ServiceQuestQueue::OnDestroy() {
+    _nextStart.Clear();
+    if (auto* ui = Locator::Resolve<IUIQuestQueue>()) ui->Visible().SetValue(false);
+    Locator::Single<IQuestQueue>().Detach(this);
+    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceQuestQueue::Tick>(this));
+}
+
+void ServiceQuestQueue::StartQuest() {
+    const int index = _questProgress.Value();
+    if (index < 0 || index >= int(_quests.size())) return;
+    AQuest* quest = _quests[size_t(index)].Get();
+    if (!quest) return;
+    _current = quest;
+    if (CameraState* cam = quest->Camera())
+        if (auto* camera = Locator::Resolve<ICamera>()) camera->Look(*cam);
+    if (auto* ui = Locator::Resolve<IUIQuestQueue>()) {
+        ui->ClaimVisible().SetValue(false);
+        ui->Visible().SetValue(quest->showWindow);
+        ui->Title().SetValue(quest->message);
+        ui->Icon().SetValue(quest->icon);
+        ui->Bounce().Invoke();
+        auto* counted = dynamic_cast<AQuestCount*>(quest);
+        ui->ProgressVisible().SetValue(counted && counted->ShowProgress());
+    }
+    quest->Enter();
+}
+
+void ServiceQuestQueue::Tick() {
+    AQuest* quest = _current.Get();
+    if (!quest) return;
+    auto* ui = Locator::Resolve<IUIQuestQueue>();
+    if (auto* counted = dynamic_cast<AQuestCount*>(quest); counted && ui) {
+        const float progress = float(counted->Current()) / float(counted->Target());
+        const float before = ui->Progress().Value();
+        ui->Progress().SetValue(progress);
+        ui->ProgressLabel().SetValue(Helper::Format("{0}/{1}", counted->Current(), counted->Target()));
+        if (progress != before) ui->Bounce().Invoke();
+    }
+    const bool done = quest->Done();
+    auto* arrows = Locator::Resolve<IArrowSystem>();
+    if (done) {
+        if (ui) ui->ClaimVisible().SetValue(true);
+        if (arrows) {
+            arrows->Remove(quest->arrowTargets);
+            if (engine::Object* p = quest->pointerTarget.Get()) arrows->RemovePointer(*p);
+        }
+        if (quest->autoClaim) CompleteQuest(true);
+    } else {
+        if (ui) ui->ClaimVisible().SetValue(false);
+        if (arrows) {
+            arrows->Add(quest->arrowTargets);
+            if (engine::Object* p = quest->pointerTarget.Get()) arrows->AddPointer(*p);
+        }
+    }
+}
+
+void ServiceQuestQueue::CompleteQuest(bool automatic) {
+    AQuest* quest = _current.Get();
+    if (!quest) return; // nothing is current (between quests, or after the last one)
+    if (auto* ui = Locator::Resolve<IUIQuestQueue>()) ui->Visible().SetValue(false);
+    quest->Exit();
+    const int step = _questProgress.Value();
+    if (auto* analytics = Locator::Resolve<IAnalytics>()) analytics->QuestCompleted(step, quest->analyticsName);
+    _questProgress.SetValue(step + 1);
+    _current.Reset();
+    if (automatic) {
+        StartQuest();
+    } else {
+        _nextStart.Clear();
+        ServiceQuestQueue* self = this;
+        _nextStart = EZ::Spawn().Delay(1.0f).Call([self](EZData) { self->StartQuest(); });
+    }
+}
+
+void ServiceQuestQueue::LookTarget() {
+    AQuest* quest = _current.Get();
+    if (!quest) return;
+    if (CameraState* cam = quest->Camera())
+        if (auto* camera = Locator::Resolve<ICamera>()) camera->Look(*cam);
+}
+
+void ServiceQuestQueue::PushEventOfType(std::type_index type, const void* payload) {
+    if (auto* handler = dynamic_cast<IQuestEventHandlerBase*>(_current.Get())) handler->TryPushEvent(type, payload);
+}
+
+// --- Conditional objects ---
+
+void QuestConditionalObject::OnCreate() {
+    auto* queue = dynamic_cast<ServiceQuestQueue*>(Locator::Resolve<IQuestQueue>());
+    if (!queue) return;
+    _queue = queue;
+    queue->QuestProgress().Subscribe(engine::Delegate<void(const int&)>::Bind<&QuestConditionalObject::OnProgress>(this));
+}
+
+void QuestConditionalObject::OnDestroy() {
+    if (ServiceQuestQueue* q = _queue.Get())
+        q->QuestProgress().Unsubscribe(
+            engine::Delegate<void(const int&)>::Bind<&QuestConditionalObject::OnProgress>(this));
+}
+
+void QuestConditionalObject::OnProgress(const int& step) {
+    if (step >= destroyStep) GetWorld().Destroy(GetObject());
+}
+
+} // namespace game
