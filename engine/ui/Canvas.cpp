@@ -16,7 +16,9 @@ std::vector<Canvas*>& Canvases() {
 uint64_t g_nextSerial = 1;
 } // namespace
 
-const std::vector<Canvas*>& Canvas::Registry() { return Canvases(); }
+const std::vector<Canvas*>& Canvas::Registry() {
+    return Canvases();
+}
 
 void Canvas::OnEnable() {
     _serial = g_nextSerial++;
@@ -37,7 +39,8 @@ float Canvas::Scale() const {
 }
 
 float CanvasScaler::ScaleFor(glm::vec2 screen) const {
-    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screen.x <= 0.0f || screen.y <= 0.0f)
+    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screen.x <= 0.0f ||
+        screen.y <= 0.0f)
         return 1.0f;
     const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     // Blend in log space, so matching halfway between a wide and a tall screen stays fair.

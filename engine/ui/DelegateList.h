@@ -38,7 +38,9 @@ public:
             }
         if (_raising == 0) Compact();
     }
-    bool Contains(const Callback& cb) const { return std::find(_items.begin(), _items.end(), cb) != _items.end(); }
+    bool Contains(const Callback& cb) const {
+        return std::find(_items.begin(), _items.end(), cb) != _items.end();
+    }
     size_t Count() const {
         return size_t(std::count_if(_items.begin(), _items.end(), [](const Callback& c) { return bool(c); }));
     }

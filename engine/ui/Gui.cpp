@@ -31,7 +31,9 @@ const char* Z(std::string_view s) {
     return buf.c_str();
 }
 
-ImU32 Col(const Color& c) { return PackColor(c); }
+ImU32 Col(const Color& c) {
+    return PackColor(c);
+}
 
 } // namespace
 
@@ -39,7 +41,8 @@ bool BeginWindow(std::string_view title, bool* open) {
     if (!Ready()) return false;
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(screen.x * 0.8f, 0.0f), ImVec2(screen.x * 0.95f, screen.y * 0.9f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(screen.x * 0.8f, 0.0f),
+                                        ImVec2(screen.x * 0.95f, screen.y * 0.9f));
     ++g_openWindows;
     return ImGui::Begin(Z(title), open,
                         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
@@ -120,15 +123,17 @@ bool Button(const UiRect& rect, std::string_view text, const BoxStyle& style) {
     }
     char name[32];
     std::snprintf(name, sizeof name, "##GuiBox%d", g_boxIndex++);
-    const ImVec2 pos(rect.min.x, rect.min.y), size(std::max(1.0f, rect.Width()), std::max(1.0f, rect.Height()));
+    const ImVec2 pos(rect.min.x, rect.min.y),
+        size(std::max(1.0f, rect.Width()), std::max(1.0f, rect.Height()));
     ImGui::SetNextWindowPos(pos);
     ImGui::SetNextWindowSize(size);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
     bool tapped = false;
     if (ImGui::Begin(name, nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
-                         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing)) {
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav |
+                         ImGuiWindowFlags_NoFocusOnAppearing)) {
         tapped = ImGui::InvisibleButton("##box", size);
         ImDrawList* dl = ImGui::GetWindowDrawList();
         dl->AddRectFilled(pos, ImVec2(pos.x + size.x, pos.y + size.y), Col(style.background), style.rounding);

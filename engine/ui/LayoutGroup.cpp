@@ -16,8 +16,12 @@ void LayoutGroup::ForEachChild(F&& f) const {
 
 namespace {
 
-float Start(const UiPadding& p, int axis) { return axis == 0 ? p.left : p.top; }
-float End(const UiPadding& p, int axis) { return axis == 0 ? p.right : p.bottom; }
+float Start(const UiPadding& p, int axis) {
+    return axis == 0 ? p.left : p.top;
+}
+float End(const UiPadding& p, int axis) {
+    return axis == 0 ? p.right : p.bottom;
+}
 
 // A child that fits its own contents is measured after fitting.
 glm::vec2 ChildSize(RectTransform& c, const UiRect& groupRect, float scale) {

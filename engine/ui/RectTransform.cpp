@@ -101,11 +101,17 @@ UiAffine AffineOf(const Object& o, float scale) {
 
 } // namespace
 
-Canvas* RectTransform::GetCanvas() const { return CanvasOf(&GetObject()); }
+Canvas* RectTransform::GetCanvas() const {
+    return CanvasOf(&GetObject());
+}
 
-float RectTransform::CanvasScale() const { return ScaleOf(&GetObject()); }
+float RectTransform::CanvasScale() const {
+    return ScaleOf(&GetObject());
+}
 
-UiRect RectTransform::Rect() const { return RectOf(GetObject(), CanvasScale()); }
+UiRect RectTransform::Rect() const {
+    return RectOf(GetObject(), CanvasScale());
+}
 
 UiRect RectTransform::ParentRect() const {
     const Object& o = GetObject();
@@ -130,6 +136,8 @@ bool RectTransform::ContainsScreenPoint(glm::vec2 p) const {
     return Rect().Contains(LocalToScreen().Inverse().Apply(p));
 }
 
-UiAffine RectTransform::LocalToScreen() const { return AffineOf(GetObject(), CanvasScale()); }
+UiAffine RectTransform::LocalToScreen() const {
+    return AffineOf(GetObject(), CanvasScale());
+}
 
 } // namespace engine

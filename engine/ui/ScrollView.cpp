@@ -14,9 +14,13 @@ void ScrollView::SetOffset(float offset) {
     _velocity = 0.0f;
 }
 
-float ScrollView::NormalizedPosition() const { return _maxOffset > 0.0f ? _offset / _maxOffset : 0.0f; }
+float ScrollView::NormalizedPosition() const {
+    return _maxOffset > 0.0f ? _offset / _maxOffset : 0.0f;
+}
 
-void ScrollView::SetNormalizedPosition(float t) { SetOffset(std::clamp(t, 0.0f, 1.0f) * _maxOffset); }
+void ScrollView::SetNormalizedPosition(float t) {
+    SetOffset(std::clamp(t, 0.0f, 1.0f) * _maxOffset);
+}
 
 void ScrollView::ApplyLayout(const UiRect& rect, float scale) {
     RectTransform* c = content.Get();
@@ -41,7 +45,9 @@ void ScrollView::OnDrag(const UiPointerData& e) {
     _offset = std::clamp(_dragStartOffset - (e.position.y - _dragStartY) / _scale, 0.0f, _maxOffset);
 }
 
-void ScrollView::OnEndDrag(const UiPointerData&) { _dragging = false; }
+void ScrollView::OnEndDrag(const UiPointerData&) {
+    _dragging = false;
+}
 
 void ScrollView::OnLateUpdate() {
     const float dt = GetWorld().GetTime().UnscaledDeltaTime();
@@ -69,6 +75,8 @@ void ScrollView::OnDisable() {
     _velocity = 0.0f;
 }
 
-void ScrollView::OnCloned(const CloneMap& map) { content = map.Map(content); }
+void ScrollView::OnCloned(const CloneMap& map) {
+    content = map.Map(content);
+}
 
 } // namespace engine

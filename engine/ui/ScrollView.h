@@ -8,7 +8,6 @@
 
 namespace engine {
 
-
 // Scrolls a content rectangle vertically inside the element's own rectangle (the viewport): a drag
 // anywhere on it moves the content, and a flick carries on with inertia. The offset is kept within
 // [0, content height - viewport height]. The subtree is clipped to the viewport while `clip` is

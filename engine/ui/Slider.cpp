@@ -32,14 +32,18 @@ float Slider::NormalizedValue() const {
     return std::clamp((_value - minValue) / (maxValue - minValue), 0.0f, 1.0f);
 }
 
-void Slider::SetNormalizedValue(float t) { SetValue(minValue + std::clamp(t, 0.0f, 1.0f) * (maxValue - minValue)); }
+void Slider::SetNormalizedValue(float t) {
+    SetValue(minValue + std::clamp(t, 0.0f, 1.0f) * (maxValue - minValue));
+}
 
 void Slider::UpdateVisuals() {
     const float t = NormalizedValue();
-    const bool vertical = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
+    const bool vertical =
+        direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
     const int axis = vertical ? 1 : 0;
     // Screen y grows downwards: a bottom-to-top slider starts at anchor 1.
-    const bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::BottomToTop;
+    const bool reversed =
+        direction == SliderDirection::RightToLeft || direction == SliderDirection::BottomToTop;
     const float at = reversed ? 1.0f - t : t;
     if (RectTransform* fill = fillRect.Get()) {
         fill->anchorMin[axis] = reversed ? at : 0.0f;
@@ -51,7 +55,9 @@ void Slider::UpdateVisuals() {
     }
 }
 
-void Slider::ApplyLayout(const UiRect&, float) { UpdateVisuals(); }
+void Slider::ApplyLayout(const UiRect&, float) {
+    UpdateVisuals();
+}
 
 void Slider::SetFromPointer(glm::vec2 p) {
     if (!interactable) return;
@@ -62,7 +68,8 @@ void Slider::SetFromPointer(glm::vec2 p) {
     if (!area) return;
     const UiRect r = area->Rect();
     const glm::vec2 local = area->LocalToScreen().Inverse().Apply(p);
-    const bool vertical = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
+    const bool vertical =
+        direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
     const int axis = vertical ? 1 : 0;
     const float len = r.Size()[axis];
     if (len <= 0.0f) return;
@@ -71,8 +78,12 @@ void Slider::SetFromPointer(glm::vec2 p) {
     SetNormalizedValue(t);
 }
 
-void Slider::OnPointerDown(const UiPointerData& e) { SetFromPointer(e.position); }
-void Slider::OnDrag(const UiPointerData& e) { SetFromPointer(e.position); }
+void Slider::OnPointerDown(const UiPointerData& e) {
+    SetFromPointer(e.position);
+}
+void Slider::OnDrag(const UiPointerData& e) {
+    SetFromPointer(e.position);
+}
 
 void Slider::OnCloned(const CloneMap& map) {
     fillRect = map.Map(fillRect);

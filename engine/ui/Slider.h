@@ -9,7 +9,6 @@
 
 namespace engine {
 
-
 enum class SliderDirection : uint8_t { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 // A value between minValue and maxValue chosen by pressing or dragging along the element. The fill

@@ -32,7 +32,9 @@ struct Line {
     float width = 0.0f;        // without trailing spaces
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // `<sprite name=X>` or `<sprite name="X">` at the start of `s`: the name and the tag's length.
 bool ParseSpriteTag(std::string_view s, std::string_view& name, size_t& length) {
@@ -40,7 +42,8 @@ bool ParseSpriteTag(std::string_view s, std::string_view& name, size_t& length) 
     if (s.size() < kOpen.size() || s.substr(0, kOpen.size()) != kOpen) return false;
     size_t i = kOpen.size();
     auto skip = [&] {
-        while (i < s.size() && IsSpace(s[i])) ++i;
+        while (i < s.size() && IsSpace(s[i]))
+            ++i;
     };
     if (i >= s.size() || !IsSpace(s[i])) return false;
     skip();
@@ -59,7 +62,8 @@ bool ParseSpriteTag(std::string_view s, std::string_view& name, size_t& length) 
         i = close + 1;
     } else {
         const size_t start = i;
-        while (i < s.size() && s[i] != '>' && !IsSpace(s[i])) ++i;
+        while (i < s.size() && s[i] != '>' && !IsSpace(s[i]))
+            ++i;
         name = s.substr(start, i - start);
     }
     skip();
@@ -90,16 +94,19 @@ void Tokenize(std::string_view s, const ImFont* font, float size, std::vector<At
             }
         } else if (IsSpace(c)) {
             const size_t start = i;
-            while (i < s.size() && IsSpace(s[i])) ++i;
+            while (i < s.size() && IsSpace(s[i]))
+                ++i;
             out.push_back({AtomKind::Space, s.substr(start, i - start)});
         } else {
             const size_t start = i;
-            while (i < s.size() && !IsSpace(s[i]) && s[i] != '\n' && s[i] != '\r' && s[i] != '<') ++i;
+            while (i < s.size() && !IsSpace(s[i]) && s[i] != '\n' && s[i] != '\r' && s[i] != '<')
+                ++i;
             out.push_back({AtomKind::Word, s.substr(start, i - start)});
         }
     }
     for (Atom& a : out)
-        if (a.kind == AtomKind::Word || a.kind == AtomKind::Space) a.width = UiMesh::MeasureGlyphs(font, size, a.text);
+        if (a.kind == AtomKind::Word || a.kind == AtomKind::Space)
+            a.width = UiMesh::MeasureGlyphs(font, size, a.text);
 }
 
 // Greedy breaking: words and sprites with no space between them stay on one line together.
@@ -193,7 +200,8 @@ glm::vec2 Text::PreferredSize(float width, float scale) const {
     Tokenize(text, font, size, s.atoms);
     BreakLines(s.atoms, wrap ? width + 0.01f : FLT_MAX, s.lines);
     float w = 0.0f;
-    for (const Line& l : s.lines) w = std::max(w, l.width);
+    for (const Line& l : s.lines)
+        w = std::max(w, l.width);
     return {w, size * lineSpacing * float(s.lines.size() - 1) + size};
 }
 

@@ -97,7 +97,9 @@ bool PointerDown(PointerState& s, glm::vec2 pos) {
         // A second down without an up: the first press ends here, without a click.
         s.clickable = false;
         s.dragging = false;
-        if (s.ui) Send<IPointerUpHandler>(s.upTarget, "pointer-up", [&](auto& h) { h.OnPointerUp(DataFor(s, pos)); });
+        if (s.ui)
+            Send<IPointerUpHandler>(s.upTarget, "pointer-up",
+                                    [&](auto& h) { h.OnPointerUp(DataFor(s, pos)); });
     }
     const int id = s.id;
     s = PointerState{};
@@ -128,7 +130,8 @@ bool PointerDown(PointerState& s, glm::vec2 pos) {
     s.clickTarget = FindHandler<IPointerClickHandler>(o);
     s.moveTarget = FindHandler<IPointerMoveHandler>(o);
     s.dragTarget = FindHandler<IDragHandler>(o);
-    Send<IPointerDownHandler>(s.downTarget, "pointer-down", [&](auto& h) { h.OnPointerDown(DataFor(s, pos)); });
+    Send<IPointerDownHandler>(s.downTarget, "pointer-down",
+                              [&](auto& h) { h.OnPointerDown(DataFor(s, pos)); });
     return true;
 }
 
@@ -147,19 +150,23 @@ bool PointerMove(PointerState& s, glm::vec2 pos) {
         if (s.interactable) {
             if (!s.dragging && s.dragTarget.IsAlive() && glm::length(pos - s.pressPos) >= g_dragThreshold) {
                 s.dragging = true;
-                Send<IDragHandler>(s.dragTarget, "begin-drag", [&](auto& h) { h.OnBeginDrag(DataFor(s, pos)); });
+                Send<IDragHandler>(s.dragTarget, "begin-drag",
+                                   [&](auto& h) { h.OnBeginDrag(DataFor(s, pos)); });
                 // A drag handled elsewhere (a scroll view around a button) takes the press over.
                 Component* drag = s.dragTarget.Get();
                 Component* press = s.downTarget.Get() ? s.downTarget.Get() : s.clickTarget.Get();
                 if (drag && press && &drag->GetObject() != &press->GetObject()) {
-                    Send<IPointerUpHandler>(s.upTarget, "pointer-up", [&](auto& h) { h.OnPointerUp(DataFor(s, pos)); });
+                    Send<IPointerUpHandler>(s.upTarget, "pointer-up",
+                                            [&](auto& h) { h.OnPointerUp(DataFor(s, pos)); });
                     s.upTarget.Reset();
                     s.clickTarget.Reset();
                     s.clickable = false;
                 }
             }
-            Send<IPointerMoveHandler>(s.moveTarget, "pointer-move", [&](auto& h) { h.OnPointerMove(DataFor(s, pos)); });
-            if (s.dragging) Send<IDragHandler>(s.dragTarget, "drag", [&](auto& h) { h.OnDrag(DataFor(s, pos)); });
+            Send<IPointerMoveHandler>(s.moveTarget, "pointer-move",
+                                      [&](auto& h) { h.OnPointerMove(DataFor(s, pos)); });
+            if (s.dragging)
+                Send<IDragHandler>(s.dragTarget, "drag", [&](auto& h) { h.OnDrag(DataFor(s, pos)); });
         }
         s.lastPos = pos;
         return true;
@@ -196,12 +203,14 @@ bool PointerUp(PointerState& s, glm::vec2 pos) {
         if (s.interactable) {
             // Where the release lands decides the click; find it before any handler runs.
             const UiNode* hit = HitNow(pos);
-            Component* under = hit && hit->interactable ? FindHandler<IPointerClickHandler>(hit->object) : nullptr;
+            Component* under =
+                hit && hit->interactable ? FindHandler<IPointerClickHandler>(hit->object) : nullptr;
             const bool click = s.clickable && s.clickTarget.IsAlive() && under == s.clickTarget.Get();
             const UiPointerData data = DataFor(s, pos);
             Send<IPointerUpHandler>(s.upTarget, "pointer-up", [&](auto& h) { h.OnPointerUp(data); });
             if (s.dragging) Send<IDragHandler>(s.dragTarget, "end-drag", [&](auto& h) { h.OnEndDrag(data); });
-            if (click) Send<IPointerClickHandler>(s.clickTarget, "click", [&](auto& h) { h.OnPointerClick(data); });
+            if (click)
+                Send<IPointerClickHandler>(s.clickTarget, "click", [&](auto& h) { h.OnPointerClick(data); });
         }
     }
     const int id = s.id;
@@ -237,8 +246,12 @@ Object* UiEventSystem::RaycastTop(glm::vec2 p) {
     return hit ? hit->object : nullptr;
 }
 
-void UiEventSystem::SetDragThreshold(float pixels) { g_dragThreshold = pixels > 0.0f ? pixels : 0.0f; }
-float UiEventSystem::DragThreshold() { return g_dragThreshold; }
+void UiEventSystem::SetDragThreshold(float pixels) {
+    g_dragThreshold = pixels > 0.0f ? pixels : 0.0f;
+}
+float UiEventSystem::DragThreshold() {
+    return g_dragThreshold;
+}
 
 void UiEventSystem::Reset() {
     g_pointers = {};

@@ -129,7 +129,9 @@ struct UiSystem::Impl {
     std::vector<AGraphic*> graphics;
 };
 
-UiSystem* UiSystem::Current() { return g_current; }
+UiSystem* UiSystem::Current() {
+    return g_current;
+}
 
 UiSystem::UiSystem(World& world, UiSystemOptions options) : _impl(std::make_unique<Impl>()) {
     if (g_current) throw std::logic_error("a UiSystem already exists");
@@ -158,7 +160,8 @@ UiSystem::UiSystem(World& world, UiSystemOptions options) : _impl(std::make_uniq
     g_current = this;
     m.beginHook = world.AddHook(
         Phase::PostLateUpdate, "UINewFrame", [this] { BeginFrame(); }, HookPlace::Before, "Gui");
-    m.endHook = world.AddHook(Phase::PostLateUpdate, "UI", [this] { EndFrame(); }, HookPlace::End);
+    m.endHook = world.AddHook(
+        Phase::PostLateUpdate, "UI", [this] { EndFrame(); }, HookPlace::End);
 }
 
 UiSystem::~UiSystem() {
@@ -175,10 +178,18 @@ UiSystem::~UiSystem() {
     g_current = nullptr;
 }
 
-bool UiSystem::InFrame() const { return _impl->inFrame; }
-uint32_t UiSystem::FontAtlasGeneration() const { return Atlas().generation; }
-ImFont* UiSystem::TextFont(bool bold) const { return bold ? Atlas().bold : Atlas().regular; }
-ImFont* UiSystem::WidgetFont() const { return Atlas().widget; }
+bool UiSystem::InFrame() const {
+    return _impl->inFrame;
+}
+uint32_t UiSystem::FontAtlasGeneration() const {
+    return Atlas().generation;
+}
+ImFont* UiSystem::TextFont(bool bold) const {
+    return bold ? Atlas().bold : Atlas().regular;
+}
+ImFont* UiSystem::WidgetFont() const {
+    return Atlas().widget;
+}
 
 bool UiSystem::IsOverWindow(glm::vec2 p) const {
     ImGuiContext& g = *_impl->context;
@@ -197,14 +208,18 @@ void UiSystem::QueuePointer(glm::vec2 p, bool down) {
     auto& q = _impl->queue;
     bool last = _impl->mouseDown;
     for (const auto& s : q)
-        if (s.kind == Impl::Sample::Press) last = true;
-        else if (s.kind == Impl::Sample::Release) last = false;
+        if (s.kind == Impl::Sample::Press)
+            last = true;
+        else if (s.kind == Impl::Sample::Release)
+            last = false;
     Impl::Sample kind = Impl::Sample::Move;
     if (down != last) kind = down ? Impl::Sample::Press : Impl::Sample::Release;
     q.push_back({p, kind});
 }
 
-void UiSystem::QueuePointerLeave() { _impl->queue.push_back({glm::vec2(-FLT_MAX), Impl::Sample::Leave}); }
+void UiSystem::QueuePointerLeave() {
+    _impl->queue.push_back({glm::vec2(-FLT_MAX), Impl::Sample::Leave});
+}
 
 void UiSystem::BeginFrame() {
     Impl& m = *_impl;
@@ -268,11 +283,15 @@ void UiSystem::DrawCanvases() {
     for (const UiNode& node : tree.Nodes()) {
         m.graphics.clear();
         for (const auto& c : node.object->Components())
-            if (auto* g = dynamic_cast<AGraphic*>(c.get()); g && g->IsActiveAndEnabled()) m.graphics.push_back(g);
+            if (auto* g = dynamic_cast<AGraphic*>(c.get()); g && g->IsActiveAndEnabled())
+                m.graphics.push_back(g);
         if (m.graphics.empty()) continue;
-        if (node.clipped) dl->PushClipRect(ImVec2(node.clip.min.x, node.clip.min.y), ImVec2(node.clip.max.x, node.clip.max.y), true);
+        if (node.clipped)
+            dl->PushClipRect(ImVec2(node.clip.min.x, node.clip.min.y),
+                             ImVec2(node.clip.max.x, node.clip.max.y), true);
         mesh.Begin(dl, node.toScreen, node.alpha);
-        for (AGraphic* g : m.graphics) g->Populate(mesh, node.rect, node.scale);
+        for (AGraphic* g : m.graphics)
+            g->Populate(mesh, node.rect, node.scale);
         mesh.End();
         if (node.clipped) dl->PopClipRect();
     }

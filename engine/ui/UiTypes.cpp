@@ -17,8 +17,14 @@ void UiScreen::Set(glm::vec2 logicalSize, float framebufferScale) {
     S().size = glm::max(logicalSize, glm::vec2(1.0f));
     S().framebufferScale = framebufferScale > 0.0f ? framebufferScale : 1.0f;
 }
-glm::vec2 UiScreen::Size() { return S().size; }
-float UiScreen::FramebufferScale() { return S().framebufferScale; }
-void UiScreen::Reset() { S() = ScreenState{}; }
+glm::vec2 UiScreen::Size() {
+    return S().size;
+}
+float UiScreen::FramebufferScale() {
+    return S().framebufferScale;
+}
+void UiScreen::Reset() {
+    S() = ScreenState{};
+}
 
 } // namespace engine

@@ -17,14 +17,22 @@ constexpr float kStarInner = 0.45f;
 // 16-bit indices: leave room for the largest primitive (a clipped triangle fans to 5 vertices).
 constexpr size_t kMaxVerticesPerFlush = 65000;
 
-float Cross(glm::vec2 u, glm::vec2 v) { return u.x * v.y - u.y * v.x; }
+float Cross(glm::vec2 u, glm::vec2 v) {
+    return u.x * v.y - u.y * v.x;
+}
 
-UiHalfPlane Plane(glm::vec2 n, glm::vec2 through) { return {n, -glm::dot(n, through)}; }
+UiHalfPlane Plane(glm::vec2 n, glm::vec2 through) {
+    return {n, -glm::dot(n, through)};
+}
 
 // The points on the counter-clockwise side of a ray from c along dir (y down: towards smaller
 // angles) are outside; keep those at or after the ray's angle.
-UiHalfPlane After(glm::vec2 c, glm::vec2 dir) { return Plane({-dir.y, dir.x}, c); }
-UiHalfPlane Before(glm::vec2 c, glm::vec2 dir) { return Plane({dir.y, -dir.x}, c); }
+UiHalfPlane After(glm::vec2 c, glm::vec2 dir) {
+    return Plane({-dir.y, dir.x}, c);
+}
+UiHalfPlane Before(glm::vec2 c, glm::vec2 dir) {
+    return Plane({dir.y, -dir.x}, c);
+}
 
 UiVtx Lerp(const UiVtx& a, const UiVtx& b, float t) {
     return {a.pos + (b.pos - a.pos) * t, a.uv + (b.uv - a.uv) * t, a.col + (b.col - a.col) * t};
@@ -44,14 +52,17 @@ int ClipPoly(const UiVtx* in, int n, const UiHalfPlane& h, UiVtx* out) {
     return m;
 }
 
-void Ellipse(std::vector<glm::vec2>& out, glm::vec2 c, glm::vec2 r, int segments, float startDeg, float stepDeg) {
+void Ellipse(std::vector<glm::vec2>& out, glm::vec2 c, glm::vec2 r, int segments, float startDeg,
+             float stepDeg) {
     for (int i = 0; i < segments; ++i) {
         const float a = glm::radians(startDeg + stepDeg * float(i));
         out.push_back(c + glm::vec2(std::cos(a) * r.x, std::sin(a) * r.y));
     }
 }
 
-int CircleSegments(glm::vec2 size) { return std::clamp(int(std::max(size.x, size.y) * 0.5f), 24, 96); }
+int CircleSegments(glm::vec2 size) {
+    return std::clamp(int(std::max(size.x, size.y) * 0.5f), 24, 96);
+}
 
 } // namespace
 
@@ -116,7 +127,8 @@ bool UiFillClip::Inside(glm::vec2 p) const {
     if (regions == 0) return true;
     for (int r = 0; r < regions; ++r) {
         bool in = true;
-        for (int i = 0; i < planes[r] && in; ++i) in = glm::dot(plane[r][i].n, p) + plane[r][i].d >= 0;
+        for (int i = 0; i < planes[r] && in; ++i)
+            in = glm::dot(plane[r][i].n, p) + plane[r][i].d >= 0;
         if (in) return true;
     }
     return false;
@@ -147,7 +159,8 @@ void UiMesh::Flush() {
     dl.PrimReserve(int(_idx.size()), int(_vtx.size()));
     // PrimReserve may start a new vertex range; the base index is read after it.
     const ImDrawIdx base = ImDrawIdx(dl._VtxCurrentIdx);
-    for (ImDrawIdx i : _idx) *dl._IdxWritePtr++ = ImDrawIdx(base + i);
+    for (ImDrawIdx i : _idx)
+        *dl._IdxWritePtr++ = ImDrawIdx(base + i);
     for (const UiVtx& v : _vtx) {
         const glm::vec2 p = _toScreen.Apply(v.pos);
         dl._VtxWritePtr->pos = ImVec2(p.x, p.y);
@@ -164,7 +177,8 @@ void UiMesh::Emit(const UiVtx* poly, int n) {
     if (n < 3) return;
     if (_vtx.size() + size_t(n) > kMaxVerticesPerFlush) Flush();
     const ImDrawIdx first = ImDrawIdx(_vtx.size());
-    for (int i = 0; i < n; ++i) _vtx.push_back(poly[i]);
+    for (int i = 0; i < n; ++i)
+        _vtx.push_back(poly[i]);
     for (int i = 1; i + 1 < n; ++i) {
         _idx.push_back(first);
         _idx.push_back(ImDrawIdx(first + i));
@@ -211,7 +225,8 @@ void UiMesh::AddSolidTriangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, const glm::
 
 void UiMesh::AddFan(glm::vec2 centre, const std::vector<glm::vec2>& outline, const glm::vec4& col) {
     const size_t n = outline.size();
-    for (size_t i = 0; i < n; ++i) AddSolidTriangle(centre, outline[i], outline[(i + 1) % n], col);
+    for (size_t i = 0; i < n; ++i)
+        AddSolidTriangle(centre, outline[i], outline[(i + 1) % n], col);
     AddFringe(outline, col, false);
 }
 
@@ -219,7 +234,8 @@ void UiMesh::AddFringe(const std::vector<glm::vec2>& pts, const glm::vec4& col, 
     const size_t n = pts.size();
     if (n < 3 || fringe <= 0.0f) return;
     float area = 0.0f;
-    for (size_t i = 0; i < n; ++i) area += Cross(pts[i], pts[(i + 1) % n]);
+    for (size_t i = 0; i < n; ++i)
+        area += Cross(pts[i], pts[(i + 1) % n]);
     // Outward of a clockwise outline (y down, positive area) is to the left of each edge.
     const float side = (area >= 0.0f ? 1.0f : -1.0f) * (inward ? -1.0f : 1.0f);
     _normals.resize(n);
@@ -271,11 +287,13 @@ void UiMesh::AddSprite(const Sprite* sprite, const UiRect& r, const glm::vec4& t
                                 {r.max.x - rad, r.max.y - rad},
                                 {r.min.x + rad, r.max.y - rad}};
         static constexpr float kStart[4] = {180.0f, 270.0f, 0.0f, 90.0f};
-        for (int k = 0; k < 4; ++k) Ellipse(_outline, c[k], glm::vec2(rad), seg + 1, kStart[k], step);
+        for (int k = 0; k < 4; ++k)
+            Ellipse(_outline, c[k], glm::vec2(rad), seg + 1, kStart[k], step);
         break;
     }
     case SpriteShape::Circle:
-        Ellipse(_outline, centre, size * 0.5f, CircleSegments(size), 0.0f, 360.0f / float(CircleSegments(size)));
+        Ellipse(_outline, centre, size * 0.5f, CircleSegments(size), 0.0f,
+                360.0f / float(CircleSegments(size)));
         break;
     case SpriteShape::Ring: {
         const int seg = CircleSegments(size);
@@ -286,8 +304,8 @@ void UiMesh::AddSprite(const Sprite* sprite, const UiRect& r, const glm::vec4& t
         const glm::vec2 uv(whiteUv.x, whiteUv.y);
         for (int i = 0; i < seg; ++i) {
             const int j = (i + 1) % seg;
-            AddQuad({_outline[size_t(i)], uv, col}, {_outline[size_t(j)], uv, col}, {_inner[size_t(j)], uv, col},
-                    {_inner[size_t(i)], uv, col});
+            AddQuad({_outline[size_t(i)], uv, col}, {_outline[size_t(j)], uv, col},
+                    {_inner[size_t(j)], uv, col}, {_inner[size_t(i)], uv, col});
         }
         AddFringe(_outline, col, false);
         AddFringe(_inner, col, true);
@@ -303,7 +321,7 @@ void UiMesh::AddSprite(const Sprite* sprite, const UiRect& r, const glm::vec4& t
         break;
     case SpriteShape::Arrow:
         // Pointing up; every corner is in sight of the centre, so a fan from it fills it.
-        _outline = {at(0.5f, 0.0f),   at(1.0f, 0.55f), at(0.68f, 0.55f), at(0.68f, 1.0f),
+        _outline = {at(0.5f, 0.0f),  at(1.0f, 0.55f),  at(0.68f, 0.55f), at(0.68f, 1.0f),
                     at(0.32f, 1.0f), at(0.32f, 0.55f), at(0.0f, 0.55f)};
         break;
     case SpriteShape::Star:
@@ -342,7 +360,8 @@ float UiMesh::MeasureGlyphs(const ImFont* font, float size, std::string_view tex
     return w;
 }
 
-float UiMesh::AddGlyphs(ImFont* font, float size, glm::vec2 pos, std::string_view text, const glm::vec4& col) {
+float UiMesh::AddGlyphs(ImFont* font, float size, glm::vec2 pos, std::string_view text,
+                        const glm::vec4& col) {
     if (!font || text.empty()) return 0.0f;
     const float k = size / font->FontSize;
     float x = pos.x;

@@ -15,7 +15,8 @@ namespace {
 
 UiRect Bounds(const UiAffine& m, const UiRect& r) {
     if (m.identity) return r;
-    const glm::vec2 p[4] = {m.Apply(r.min), m.Apply({r.max.x, r.min.y}), m.Apply(r.max), m.Apply({r.min.x, r.max.y})};
+    const glm::vec2 p[4] = {m.Apply(r.min), m.Apply({r.max.x, r.min.y}), m.Apply(r.max),
+                            m.Apply({r.min.x, r.max.y})};
     UiRect b{p[0], p[0]};
     for (const glm::vec2& q : p) {
         b.min = glm::min(b.min, q);
@@ -44,7 +45,8 @@ void UiTree::Build() {
     for (size_t i = 0; i < _canvases.size(); ++i) {
         Canvas& canvas = *_canvases[i].canvas;
         Object& root = canvas.GetObject();
-        if (const auto* rc = root.GetComponent<UiRaycaster>()) _canvases[i].raycasts = rc->IsActiveAndEnabled();
+        if (const auto* rc = root.GetComponent<UiRaycaster>())
+            _canvases[i].raycasts = rc->IsActiveAndEnabled();
         // A canvas inside another keeps the groups above it.
         Group g;
         for (const Object* o = root.Parent(); o; o = o->Parent())
@@ -57,8 +59,8 @@ void UiTree::Build() {
     }
 }
 
-void UiTree::Visit(Object& o, const UiRect& parentRect, const UiAffine& parentToScreen, const UiRect& clip, Group g,
-                   float scale, bool canvasRoot, uint16_t canvas) {
+void UiTree::Visit(Object& o, const UiRect& parentRect, const UiAffine& parentToScreen, const UiRect& clip,
+                   Group g, float scale, bool canvasRoot, uint16_t canvas) {
     if (!o.ActiveInHierarchy()) return;
     RectTransform* rt = nullptr;
     const ScrollView* scroll = nullptr;
@@ -66,7 +68,8 @@ void UiTree::Visit(Object& o, const UiRect& parentRect, const UiAffine& parentTo
     for (const auto& c : o.Components()) {
         Component* comp = c.get();
         if (!canvasRoot)
-            if (auto* cv = dynamic_cast<Canvas*>(comp); cv && cv->IsActiveAndEnabled()) return; // a tree of its own
+            if (auto* cv = dynamic_cast<Canvas*>(comp); cv && cv->IsActiveAndEnabled())
+                return; // a tree of its own
         if (auto* cg = dynamic_cast<CanvasGroup*>(comp); cg && cg->IsActiveAndEnabled()) {
             g.alpha *= std::clamp(cg->alpha, 0.0f, 1.0f);
             g.blocks = g.blocks && cg->blocksRaycasts;

@@ -52,8 +52,8 @@ private:
         bool blocks = true;
         bool interactable = true;
     };
-    void Visit(Object& o, const UiRect& parentRect, const UiAffine& parentToScreen, const UiRect& clip, Group g,
-               float scale, bool canvasRoot, uint16_t canvas);
+    void Visit(Object& o, const UiRect& parentRect, const UiAffine& parentToScreen, const UiRect& clip,
+               Group g, float scale, bool canvasRoot, uint16_t canvas);
 
     std::vector<UiNode> _nodes;
     std::vector<UiCanvasEntry> _canvases;

@@ -20,8 +20,8 @@ TEST_P(RectResolve, MatchesExpectedRectangle) {
     const AnchorCase& c = GetParam();
     // A parent away from the origin, so offsets from the parent's corner are checked too.
     const UiRect parent{{100, 200}, {500, 1000}};
-    const UiRect r = RectTransform::Resolve(parent, c.anchorMin, c.anchorMax, c.pivot, c.anchoredPosition, c.sizeDelta,
-                                            c.scale);
+    const UiRect r = RectTransform::Resolve(parent, c.anchorMin, c.anchorMax, c.pivot, c.anchoredPosition,
+                                            c.sizeDelta, c.scale);
     EXPECT_NEAR(r.min.x, c.expected.min.x, 1e-3f);
     EXPECT_NEAR(r.min.y, c.expected.min.y, 1e-3f);
     EXPECT_NEAR(r.max.x, c.expected.max.x, 1e-3f);
@@ -31,18 +31,66 @@ TEST_P(RectResolve, MatchesExpectedRectangle) {
 INSTANTIATE_TEST_SUITE_P(
     Anchors, RectResolve,
     ::testing::Values(
-        AnchorCase{"Centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, 1, {{250, 575}, {350, 625}}},
-        AnchorCase{"CentredMoved", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -20}, {100, 50}, 1,
+        AnchorCase{"Centred",
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {0, 0},
+                   {100, 50},
+                   1,
+                   {{250, 575}, {350, 625}}},
+        AnchorCase{"CentredMoved",
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {10, -20},
+                   {100, 50},
+                   1,
                    {{260, 555}, {360, 605}}},
-        AnchorCase{"TopLeftPivotTopLeft", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, 1, {{110, 220}, {210, 270}}},
-        AnchorCase{"BottomRightPivotBottomRight", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {50, 50}, 1,
+        AnchorCase{
+            "TopLeftPivotTopLeft", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, 1, {{110, 220}, {210, 270}}},
+        AnchorCase{"BottomRightPivotBottomRight",
+                   {1, 1},
+                   {1, 1},
+                   {1, 1},
+                   {-10, -10},
+                   {50, 50},
+                   1,
                    {{440, 940}, {490, 990}}},
-        AnchorCase{"StretchWithMargins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40}, 1, {{110, 220}, {490, 980}}},
-        AnchorCase{"StretchOffCentrePivot", {0, 0}, {1, 1}, {0, 1}, {5, 0}, {-20, -20}, 1, {{105, 220}, {485, 1000}}},
-        AnchorCase{"TopBarStretchedAcross", {0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {-40, 80}, 1, {{120, 230}, {480, 310}}},
-        AnchorCase{"PivotTopRightOnCentre", {0.5f, 0.5f}, {0.5f, 0.5f}, {1, 0}, {0, 0}, {100, 50}, 1,
+        AnchorCase{"StretchWithMargins",
+                   {0, 0},
+                   {1, 1},
+                   {0.5f, 0.5f},
+                   {0, 0},
+                   {-20, -40},
+                   1,
+                   {{110, 220}, {490, 980}}},
+        AnchorCase{"StretchOffCentrePivot",
+                   {0, 0},
+                   {1, 1},
+                   {0, 1},
+                   {5, 0},
+                   {-20, -20},
+                   1,
+                   {{105, 220}, {485, 1000}}},
+        AnchorCase{"TopBarStretchedAcross",
+                   {0, 0},
+                   {1, 0},
+                   {0.5f, 0},
+                   {0, 30},
+                   {-40, 80},
+                   1,
+                   {{120, 230}, {480, 310}}},
+        AnchorCase{"PivotTopRightOnCentre",
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {1, 0},
+                   {0, 0},
+                   {100, 50},
+                   1,
                    {{200, 600}, {300, 650}}},
-        AnchorCase{"CanvasScaleTwo", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, 2, {{120, 240}, {320, 340}}}),
+        AnchorCase{
+            "CanvasScaleTwo", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, 2, {{120, 240}, {320, 340}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class RectTransformTree : public engine::testing::UiFixture {};

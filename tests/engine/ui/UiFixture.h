@@ -39,16 +39,23 @@ protected:
         rt->sizeDelta = size;
         return *rt;
     }
-    Object& MakeImage(const char* name, Object& parent, glm::vec2 pos, glm::vec2 size, Color color = Color(1.0f)) {
+    Object& MakeImage(const char* name, Object& parent, glm::vec2 pos, glm::vec2 size,
+                      Color color = Color(1.0f)) {
         Object& o = Make(name, &parent);
         Place(o, pos, size);
         o.AddComponent<Image>().color = color;
         return o;
     }
 
-    static bool Down(glm::vec2 p, int id = 0) { return UiEventSystem::HandlePointer({id, UiPointerType::Down, p}); }
-    static bool Move(glm::vec2 p, int id = 0) { return UiEventSystem::HandlePointer({id, UiPointerType::Move, p}); }
-    static bool Up(glm::vec2 p, int id = 0) { return UiEventSystem::HandlePointer({id, UiPointerType::Up, p}); }
+    static bool Down(glm::vec2 p, int id = 0) {
+        return UiEventSystem::HandlePointer({id, UiPointerType::Down, p});
+    }
+    static bool Move(glm::vec2 p, int id = 0) {
+        return UiEventSystem::HandlePointer({id, UiPointerType::Move, p});
+    }
+    static bool Up(glm::vec2 p, int id = 0) {
+        return UiEventSystem::HandlePointer({id, UiPointerType::Up, p});
+    }
     bool Tap(glm::vec2 p, int id = 0) {
         const bool a = Down(p, id);
         const bool b = Up(p, id);
@@ -70,7 +77,9 @@ struct DrawnTriangle {
         const ImVec2 a = v[0].pos, b = v[1].pos, c = v[2].pos;
         return std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
     }
-    bool Opaque() const { return (v[0].col >> 24) == 255 && (v[1].col >> 24) == 255 && (v[2].col >> 24) == 255; }
+    bool Opaque() const {
+        return (v[0].col >> 24) == 255 && (v[1].col >> 24) == 255 && (v[2].col >> 24) == 255;
+    }
     bool OfColor(ImU32 rgb) const {
         for (const auto& x : v)
             if ((x.col & 0x00FFFFFFu) != (rgb & 0x00FFFFFFu)) return false;
@@ -91,10 +100,13 @@ inline std::vector<DrawnTriangle> DrawnTriangles() {
             if (cmd.UserCallback) continue;
             for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
                 DrawnTriangle t;
-                for (int k = 0; k < 3; ++k) t.v[k] = dl->VtxBuffer[int(cmd.VtxOffset + dl->IdxBuffer[int(cmd.IdxOffset + i + k)])];
+                for (int k = 0; k < 3; ++k)
+                    t.v[k] = dl->VtxBuffer[int(cmd.VtxOffset + dl->IdxBuffer[int(cmd.IdxOffset + i + k)])];
                 t.clip = cmd.ClipRect;
                 const ImVec2 c = t.Centroid();
-                if (c.x < cmd.ClipRect.x || c.y < cmd.ClipRect.y || c.x > cmd.ClipRect.z || c.y > cmd.ClipRect.w) continue;
+                if (c.x < cmd.ClipRect.x || c.y < cmd.ClipRect.y || c.x > cmd.ClipRect.z ||
+                    c.y > cmd.ClipRect.w)
+                    continue;
                 out.push_back(t);
             }
         }
