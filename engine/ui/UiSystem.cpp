@@ -43,7 +43,7 @@ SharedAtlas& Atlas() {
 
 ImFont* AddFont(ImFontAtlas& atlas, const std::string& path, float size) {
     ImFontConfig cfg;
-    cfg.OversampleH = 2;
+    cfg.OversampleH = 1; // texts scale from a large size; horizontal oversampling buys nothing
     cfg.OversampleV = 1;
     cfg.PixelSnapH = false;
     std::error_code ec;
@@ -70,8 +70,9 @@ void EnsureAtlas(const UiSystemOptions& o, float oversample) {
     a.widget = AddFont(*a.atlas, o.regularFont, std::floor(o.widgetFontSize * oversample));
     a.regular = AddFont(*a.atlas, o.regularFont, std::floor(o.textFontSize * oversample));
     a.bold = AddFont(*a.atlas, o.boldFont, std::floor(o.textFontSize * oversample));
-    a.widget->Scale = o.widgetFontSize / a.widget->FontSize;
     a.atlas->Build();
+    // Widgets measure in logical pixels; the glyphs were rasterised larger for the device.
+    if (a.widget->FontSize > 0.0f) a.widget->Scale = o.widgetFontSize / a.widget->FontSize;
     a.oversample = oversample;
     a.key = key;
     ++a.generation;
