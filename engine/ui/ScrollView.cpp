@@ -37,7 +37,8 @@ void ScrollView::OnBeginDrag(const UiPointerData& e) {
     _dragging = true;
     _velocity = 0.0f;
     _dragStartOffset = _offset;
-    _dragStartY = e.position.y;
+    // From the press, so the content stays under the finger across the drag threshold.
+    _dragStartY = e.pressPosition.y;
 }
 
 void ScrollView::OnDrag(const UiPointerData& e) {

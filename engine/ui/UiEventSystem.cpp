@@ -160,6 +160,8 @@ bool PointerMove(PointerState& s, glm::vec2 pos) {
                                             [&](auto& h) { h.OnPointerUp(DataFor(s, pos)); });
                     s.upTarget.Reset();
                     s.clickTarget.Reset();
+                    if (Component* m = s.moveTarget.Get(); m && &m->GetObject() != &drag->GetObject())
+                        s.moveTarget.Reset();
                     s.clickable = false;
                 }
             }

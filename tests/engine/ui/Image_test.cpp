@@ -20,6 +20,9 @@ struct FillCase {
     float areaShare; // of the whole shape's area
     UiRect region;   // where every covered point lies, as fractions of the rectangle
 };
+void PrintTo(const FillCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ImageFill : public engine::testing::UiFixture, public ::testing::WithParamInterface<FillCase> {};
 

@@ -13,6 +13,9 @@ struct AnchorCase {
     float scale;
     UiRect expected;
 };
+void PrintTo(const AnchorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RectResolve : public ::testing::TestWithParam<AnchorCase> {};
 

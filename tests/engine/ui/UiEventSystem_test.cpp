@@ -104,6 +104,9 @@ struct GroupCase {
     Log expected;
     bool consumed;
 };
+void PrintTo(const GroupCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UiEventsGroup : public UiEvents, public ::testing::WithParamInterface<GroupCase> {};
 

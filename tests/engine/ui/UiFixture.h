@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "tests/common/TestWorld.h"
+
+namespace engine {
+inline void PrintTo(const UiRect& r, std::ostream* os) {
+    *os << "(" << r.min.x << ", " << r.min.y << ")-(" << r.max.x << ", " << r.max.y << ")";
+}
+} // namespace engine
 
 namespace engine::testing {
 
