@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/ui/UiBehaviour.h"
 
 namespace engine {
 
@@ -14,10 +15,11 @@ namespace engine {
 // drawn over (and receive pointers before) lower ones; equal orders go in the order of enabling.
 // A disabled canvas draws nothing and receives nothing. A Canvas below another canvas starts a
 // tree of its own: it keeps its parents' group alpha but sorts by its own sortOrder.
-class Canvas : public Component {
+class Canvas : public AUiBehaviour {
 public:
     Canvas() = default;
-    Canvas(const Canvas& o) : Component(o), sortOrder(o.sortOrder) {}
+    Canvas(const Canvas& o) : AUiBehaviour(o), sortOrder(o.sortOrder) {}
+    uint8_t Roles() const override { return UiRole::Canvas; }
 
     int sortOrder = 0;
 
@@ -39,8 +41,9 @@ private:
 
 // Fades and locks a subtree. Nested groups multiply their alpha and combine their flags. A
 // subtree whose alpha reaches 0 is neither drawn nor hit by pointers.
-class CanvasGroup : public Component {
+class CanvasGroup : public AUiBehaviour {
 public:
+    uint8_t Roles() const override { return UiRole::Group; }
     float alpha = 1.0f;         // [Limits: 0..1]
     bool interactable = true;   // false: pointers still stop here but no handler is called
     bool blocksRaycasts = true; // false: pointers pass through the subtree

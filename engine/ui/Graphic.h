@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/UiBehaviour.h"
 #include "engine/ui/UiTypes.h"
 
 namespace engine {
@@ -10,8 +11,9 @@ class UiMesh;
 
 // Base of everything a UI element draws (images, texts). One element may carry several; they draw
 // in component order. A disabled graphic draws nothing and is not hit.
-class AGraphic : public Component {
+class AGraphic : public AUiBehaviour {
 public:
+    uint8_t Roles() const override { return UiRole::Graphic; }
     Color color{1.0f};
     // The element catches pointers (and hides what is behind it from them).
     bool raycastTarget = true;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/ui/LayoutController.h"
+#include "engine/ui/UiBehaviour.h"
 
 namespace engine {
 
@@ -18,8 +19,11 @@ struct UiPadding {
 // keeping each child's own size. It drives the children's anchoredPosition (and, with
 // stretchChildren, their anchors and sizeDelta across the axis); while disabled the children stay
 // where it last put them.
-class LayoutGroup : public Component, public IUiLayoutController {
+class LayoutGroup : public AUiBehaviour, public IUiLayoutController {
 public:
+    uint8_t Roles() const override { return UiRole::Controller; }
+    IUiLayoutController* AsLayoutController() override { return this; }
+
     LayoutAxis direction = LayoutAxis::Vertical;
     float spacing = 0.0f; // canvas units between neighbours
     UiPadding padding;

@@ -52,6 +52,22 @@ UiAffine UiAffine::AroundPivot(glm::vec2 p, float degrees, glm::vec2 scale) {
     return m;
 }
 
+bool UiAffine::IsPlain(const Transform& t) {
+    const glm::quat& q = t.LocalRotation();
+    const glm::vec3& s = t.LocalScale();
+    return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && s.x == 1.0f && s.y == 1.0f;
+}
+
+UiAffine UiAffine::OfTransform(const Transform& t, glm::vec2 pivot) {
+    if (IsPlain(t)) return {};
+    const glm::quat& q = t.LocalRotation();
+    // A turn about z alone (the usual UI case) needs no full Euler decomposition.
+    const float degrees =
+        (q.x == 0.0f && q.y == 0.0f) ? glm::degrees(2.0f * std::atan2(q.z, q.w)) : t.LocalEulerAngles().z;
+    const glm::vec3& s = t.LocalScale();
+    return AroundPivot(pivot, degrees, {s.x, s.y});
+}
+
 UiRect RectTransform::Resolve(const UiRect& parent, glm::vec2 aMin, glm::vec2 aMax, glm::vec2 pivot,
                               glm::vec2 anchoredPosition, glm::vec2 sizeDelta, float scale) {
     const glm::vec2 ps = parent.Size();
@@ -90,13 +106,11 @@ UiAffine AffineOf(const Object& o, float scale) {
     if (!o.GetComponent<Canvas>())
         if (const Object* p = o.Parent()) parent = AffineOf(*p, scale);
     const Transform& t = o.GetTransform();
-    const glm::vec3 s = t.LocalScale();
-    const float angle = t.LocalEulerAngles().z;
-    if (std::abs(angle) < 1e-4f && s.x == 1.0f && s.y == 1.0f) return parent;
+    if (UiAffine::IsPlain(t)) return parent;
     const UiRect r = RectOf(o, scale);
     glm::vec2 pivot = r.Center();
     if (const auto* rt = o.GetComponent<RectTransform>()) pivot = r.min + r.Size() * rt->pivot;
-    return parent * UiAffine::AroundPivot(pivot, angle, {s.x, s.y});
+    return parent * UiAffine::OfTransform(t, pivot);
 }
 
 } // namespace

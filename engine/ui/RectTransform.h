@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/ui/UiBehaviour.h"
 #include "engine/ui/UiTypes.h"
 
 namespace engine {
@@ -23,6 +24,11 @@ struct UiAffine {
     UiAffine operator*(const UiAffine& rhs) const;
     // Turns by `degrees` (counter-clockwise on screen) and scales around `pivot`.
     static UiAffine AroundPivot(glm::vec2 pivot, float degrees, glm::vec2 scale);
+    // The turn (local z angle) and scale (local x, y) of a Transform around `pivot`; identity for
+    // an unturned, unscaled one.
+    static UiAffine OfTransform(const Transform& t, glm::vec2 pivot);
+    // Whether OfTransform would be the identity; cheap.
+    static bool IsPlain(const Transform& t);
 };
 
 // The rectangle of a UI element, relative to its parent's rectangle. The root of every element is
@@ -31,8 +37,10 @@ struct UiAffine {
 // Offsets (anchoredPosition, sizeDelta) are canvas units: logical pixels times the canvas scaler's
 // scale. The object's Transform turns (local z angle) and scales (local x, y) the element around
 // its pivot when drawn and hit-tested; layout ignores both, and the Transform's position.
-class RectTransform : public Component {
+class RectTransform : public AUiBehaviour {
 public:
+    uint8_t Roles() const override { return UiRole::Rect; }
+
     // Fractions of the parent's rectangle [Limits: 0..1]; equal values pin a point, different
     // values stretch the element with the parent.
     glm::vec2 anchorMin{0.5f};

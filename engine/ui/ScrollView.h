@@ -4,6 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/LayoutController.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiBehaviour.h"
 #include "engine/ui/UiEventSystem.h"
 
 namespace engine {
@@ -13,9 +14,11 @@ namespace engine {
 // [0, content height - viewport height]. The subtree is clipped to the viewport while `clip` is
 // set, whether or not the component is enabled; a disabled scroll view neither scrolls nor moves
 // its content.
-class ScrollView : public Component, public IUiLayoutController, public IDragHandler {
+class ScrollView : public AUiBehaviour, public IUiLayoutController, public IDragHandler {
 public:
     ScrollView() { EnableTicks(Tick::LateUpdate); }
+    uint8_t Roles() const override { return UiRole::Scroll | UiRole::Controller; }
+    IUiLayoutController* AsLayoutController() override { return this; }
 
     Ref<RectTransform> content; // a descendant, usually anchored to the top
     bool clip = true;

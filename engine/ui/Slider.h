@@ -5,6 +5,7 @@
 #include "engine/ui/DelegateList.h"
 #include "engine/ui/LayoutController.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiBehaviour.h"
 #include "engine/ui/UiEventSystem.h"
 
 namespace engine {
@@ -15,8 +16,14 @@ enum class SliderDirection : uint8_t { LeftToRight, RightToLeft, BottomToTop, To
 // rectangle stretches from the start to the value and the handle sits at the value (the slider
 // drives their anchors); a press jumps to the pointer. Positions map over the handle's parent
 // rectangle (the handle's slide area), or the slider's own rectangle without a handle.
-class Slider : public Component, public IUiLayoutController, public IPointerDownHandler, public IDragHandler {
+class Slider : public AUiBehaviour,
+               public IUiLayoutController,
+               public IPointerDownHandler,
+               public IDragHandler {
 public:
+    uint8_t Roles() const override { return UiRole::Controller; }
+    IUiLayoutController* AsLayoutController() override { return this; }
+
     float minValue = 0.0f;
     float maxValue = 1.0f;
     bool wholeNumbers = false;

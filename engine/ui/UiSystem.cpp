@@ -284,8 +284,9 @@ void UiSystem::DrawCanvases() {
     for (const UiNode& node : tree.Nodes()) {
         m.graphics.clear();
         for (const auto& c : node.object->Components())
-            if (auto* g = dynamic_cast<AGraphic*>(c.get()); g && g->IsActiveAndEnabled())
-                m.graphics.push_back(g);
+            if (AUiBehaviour* ui = AUiBehaviour::Of(*c);
+                ui && (ui->Roles() & UiRole::Graphic) && ui->IsActiveAndEnabled())
+                m.graphics.push_back(static_cast<AGraphic*>(ui));
         if (m.graphics.empty()) continue;
         if (node.clipped)
             dl->PushClipRect(ImVec2(node.clip.min.x, node.clip.min.y),

@@ -34,8 +34,38 @@ UiHalfPlane Before(glm::vec2 c, glm::vec2 dir) {
     return Plane({dir.y, -dir.x}, c);
 }
 
+ImU32 LerpColor(ImU32 a, ImU32 b, float t) {
+    if (a == b) return a;
+    ImU32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float ca = float((a >> shift) & 0xFF), cb = float((b >> shift) & 0xFF);
+        out |= ImU32(ca + (cb - ca) * t + 0.5f) << shift;
+    }
+    return out;
+}
+
 UiVtx Lerp(const UiVtx& a, const UiVtx& b, float t) {
-    return {a.pos + (b.pos - a.pos) * t, a.uv + (b.uv - a.uv) * t, a.col + (b.col - a.col) * t};
+    return {a.pos + (b.pos - a.pos) * t, a.uv + (b.uv - a.uv) * t, LerpColor(a.col, b.col, t)};
+}
+
+ImU32 ScaleAlpha(ImU32 c, float k) {
+    const ImU32 a = std::min<ImU32>(ImU32(float(c >> IM_COL32_A_SHIFT) * k + 0.5f), 255);
+    return (c & ~IM_COL32_A_MASK) | (a << IM_COL32_A_SHIFT);
+}
+
+// Where a triangle lies against a convex region: all inside, all outside one edge, or across.
+enum class Side { Inside, Outside, Across };
+Side Classify(const UiVtx& a, const UiVtx& b, const UiVtx& c, const UiHalfPlane* planes, int n) {
+    bool inside = true;
+    for (int i = 0; i < n; ++i) {
+        const UiHalfPlane& h = planes[i];
+        const bool ia = glm::dot(h.n, a.pos) + h.d >= 0;
+        const bool ib = glm::dot(h.n, b.pos) + h.d >= 0;
+        const bool ic = glm::dot(h.n, c.pos) + h.d >= 0;
+        if (!ia && !ib && !ic) return Side::Outside;
+        inside = inside && ia && ib && ic;
+    }
+    return inside ? Side::Inside : Side::Across;
 }
 
 // Sutherland-Hodgman against one half-plane. [Limits: n <= 6, out holds n + 1]
@@ -165,7 +195,7 @@ void UiMesh::Flush() {
         const glm::vec2 p = _toScreen.Apply(v.pos);
         dl._VtxWritePtr->pos = ImVec2(p.x, p.y);
         dl._VtxWritePtr->uv = ImVec2(v.uv.x, v.uv.y);
-        dl._VtxWritePtr->col = PackColor({v.col.r, v.col.g, v.col.b, v.col.a * _alpha});
+        dl._VtxWritePtr->col = _alpha >= 1.0f ? v.col : ScaleAlpha(v.col, _alpha);
         ++dl._VtxWritePtr;
     }
     dl._VtxCurrentIdx += unsigned(_vtx.size());
@@ -194,6 +224,14 @@ void UiMesh::AddTriangle(const UiVtx& a, const UiVtx& b, const UiVtx& c) {
         return;
     }
     for (int r = 0; r < _fill->regions; ++r) {
+        // Most triangles lie wholly on one side; only those across an edge are cut.
+        const Side side = Classify(a, b, c, _fill->plane[r], _fill->planes[r]);
+        if (side == Side::Outside) continue;
+        if (side == Side::Inside) {
+            const UiVtx tri[3] = {a, b, c};
+            Emit(tri, 3);
+            continue;
+        }
         UiVtx bufA[8] = {a, b, c};
         UiVtx bufB[8];
         UiVtx* cur = bufA;
@@ -219,18 +257,22 @@ void UiMesh::AddQuad(const UiVtx& a, const UiVtx& b, const UiVtx& c, const UiVtx
 }
 
 void UiMesh::AddSolidTriangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, const glm::vec4& col) {
+    AddSolid(a, b, c, PackColor(col));
+}
+
+void UiMesh::AddSolid(glm::vec2 a, glm::vec2 b, glm::vec2 c, ImU32 col) {
     const glm::vec2 uv(whiteUv.x, whiteUv.y);
     AddTriangle({a, uv, col}, {b, uv, col}, {c, uv, col});
 }
 
-void UiMesh::AddFan(glm::vec2 centre, const std::vector<glm::vec2>& outline, const glm::vec4& col) {
+void UiMesh::AddFan(glm::vec2 centre, const std::vector<glm::vec2>& outline, ImU32 col) {
     const size_t n = outline.size();
     for (size_t i = 0; i < n; ++i)
-        AddSolidTriangle(centre, outline[i], outline[(i + 1) % n], col);
+        AddSolid(centre, outline[i], outline[(i + 1) % n], col);
     AddFringe(outline, col, false);
 }
 
-void UiMesh::AddFringe(const std::vector<glm::vec2>& pts, const glm::vec4& col, bool inward) {
+void UiMesh::AddFringe(const std::vector<glm::vec2>& pts, ImU32 col, bool inward) {
     const size_t n = pts.size();
     if (n < 3 || fringe <= 0.0f) return;
     float area = 0.0f;
@@ -254,7 +296,7 @@ void UiMesh::AddFringe(const std::vector<glm::vec2>& pts, const glm::vec4& col, 
         _normals[i] = m;
     }
     const glm::vec2 uv(whiteUv.x, whiteUv.y);
-    const glm::vec4 clear(col.r, col.g, col.b, 0.0f);
+    const ImU32 clear = col & ~IM_COL32_A_MASK;
     for (size_t i = 0; i < n; ++i) {
         const size_t j = (i + 1) % n;
         AddQuad({pts[i], uv, col}, {pts[j], uv, col}, {pts[j] + _normals[j] * fringe, uv, clear},
@@ -266,7 +308,7 @@ void UiMesh::AddSprite(const Sprite* sprite, const UiRect& r, const glm::vec4& t
     const glm::vec2 size = r.Size();
     if (size.x <= 0.0f || size.y <= 0.0f) return;
     const SpriteShape shape = sprite ? sprite->shape : SpriteShape::Rect;
-    const glm::vec4 col = (sprite ? sprite->color : glm::vec4(1.0f)) * tint;
+    const ImU32 col = PackColor((sprite ? sprite->color : glm::vec4(1.0f)) * tint);
     auto at = [&](float u, float v) { return r.min + glm::vec2(u, v) * size; };
     _outline.clear();
     glm::vec2 centre = r.Center();
@@ -364,6 +406,7 @@ float UiMesh::AddGlyphs(ImFont* font, float size, glm::vec2 pos, std::string_vie
                         const glm::vec4& col) {
     if (!font || text.empty()) return 0.0f;
     const float k = size / font->FontSize;
+    const ImU32 packed = PackColor(col);
     float x = pos.x;
     const char* s = text.data();
     const char* end = s + text.size();
@@ -377,8 +420,8 @@ float UiMesh::AddGlyphs(ImFont* font, float size, glm::vec2 pos, std::string_vie
         if (g->Visible) {
             const glm::vec2 p0(x + g->X0 * k, pos.y + g->Y0 * k);
             const glm::vec2 p1(x + g->X1 * k, pos.y + g->Y1 * k);
-            AddQuad({p0, {g->U0, g->V0}, col}, {{p1.x, p0.y}, {g->U1, g->V0}, col}, {p1, {g->U1, g->V1}, col},
-                    {{p0.x, p1.y}, {g->U0, g->V1}, col});
+            AddQuad({p0, {g->U0, g->V0}, packed}, {{p1.x, p0.y}, {g->U1, g->V0}, packed},
+                    {p1, {g->U1, g->V1}, packed}, {{p0.x, p1.y}, {g->U0, g->V1}, packed});
         }
         x += g->AdvanceX * k;
     }

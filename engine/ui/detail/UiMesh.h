@@ -20,7 +20,7 @@ namespace engine {
 struct UiVtx {
     glm::vec2 pos;
     glm::vec2 uv;
-    glm::vec4 col; // straight alpha
+    ImU32 col; // straight alpha
 };
 
 // Inside when dot(n, p) + d >= 0.
@@ -77,8 +77,9 @@ public:
     static float MeasureGlyphs(const ImFont* font, float size, std::string_view text);
 
 private:
-    void AddFan(glm::vec2 centre, const std::vector<glm::vec2>& outline, const glm::vec4& col);
-    void AddFringe(const std::vector<glm::vec2>& outline, const glm::vec4& col, bool inward);
+    void AddFan(glm::vec2 centre, const std::vector<glm::vec2>& outline, ImU32 col);
+    void AddFringe(const std::vector<glm::vec2>& outline, ImU32 col, bool inward);
+    void AddSolid(glm::vec2 a, glm::vec2 b, glm::vec2 c, ImU32 col);
     void Emit(const UiVtx* poly, int n);
     void Flush();
 

@@ -8,6 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutController.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/UiBehaviour.h"
 
 namespace engine {
 
@@ -37,7 +38,8 @@ void UiTree::Build() {
     _canvases.clear();
     for (Canvas* c : Canvas::Registry())
         if (c->IsActiveAndEnabled()) _canvases.push_back({c, false});
-    std::stable_sort(_canvases.begin(), _canvases.end(), [](const UiCanvasEntry& a, const UiCanvasEntry& b) {
+    // Serials are unique, so the order is total; std::sort needs no buffer (stable_sort does).
+    std::sort(_canvases.begin(), _canvases.end(), [](const UiCanvasEntry& a, const UiCanvasEntry& b) {
         if (a.canvas->sortOrder != b.canvas->sortOrder) return a.canvas->sortOrder < b.canvas->sortOrder;
         return a.canvas->EnableSerial() < b.canvas->EnableSerial();
     });
@@ -65,44 +67,44 @@ void UiTree::Visit(Object& o, const UiRect& parentRect, const UiAffine& parentTo
     RectTransform* rt = nullptr;
     const ScrollView* scroll = nullptr;
     bool raycastTarget = false;
+    // Layout controllers of this object; an object rarely has more than one.
+    IUiLayoutController* controllers[4];
+    int controllerCount = 0;
     for (const auto& c : o.Components()) {
-        Component* comp = c.get();
-        if (!canvasRoot)
-            if (auto* cv = dynamic_cast<Canvas*>(comp); cv && cv->IsActiveAndEnabled())
-                return; // a tree of its own
-        if (auto* cg = dynamic_cast<CanvasGroup*>(comp); cg && cg->IsActiveAndEnabled()) {
+        AUiBehaviour* ui = AUiBehaviour::Of(*c);
+        if (!ui) continue;
+        const uint8_t roles = ui->Roles();
+        const bool on = ui->IsActiveAndEnabled();
+        if ((roles & UiRole::Canvas) && on && !canvasRoot) return; // a tree of its own
+        if ((roles & UiRole::Group) && on) {
+            const auto* cg = static_cast<const CanvasGroup*>(ui);
             g.alpha *= std::clamp(cg->alpha, 0.0f, 1.0f);
             g.blocks = g.blocks && cg->blocksRaycasts;
             g.interactable = g.interactable && cg->interactable;
         }
-        if (!rt) rt = dynamic_cast<RectTransform*>(comp);
-        if (!scroll) scroll = dynamic_cast<const ScrollView*>(comp);
-        if (auto* gr = dynamic_cast<AGraphic*>(comp); gr && gr->IsActiveAndEnabled() && gr->raycastTarget)
+        if ((roles & UiRole::Rect) && !rt) rt = static_cast<RectTransform*>(ui);
+        if ((roles & UiRole::Scroll) && !scroll) scroll = static_cast<const ScrollView*>(ui);
+        if ((roles & UiRole::Graphic) && on && static_cast<const AGraphic*>(ui)->raycastTarget)
             raycastTarget = true;
+        if ((roles & UiRole::Controller) && on && controllerCount < 4)
+            if (IUiLayoutController* lc = ui->AsLayoutController()) controllers[controllerCount++] = lc;
     }
     if (g.alpha <= 0.0f) return;
 
     // A canvas is the screen, whatever its own rectangle says.
     if (canvasRoot) rt = nullptr;
     if (rt)
-        for (const auto& c : o.Components())
-            if (auto* lc = dynamic_cast<IUiLayoutController*>(c.get()); lc && c->IsActiveAndEnabled())
-                lc->BeforeResolve(parentRect, scale);
+        for (int i = 0; i < controllerCount; ++i)
+            controllers[i]->BeforeResolve(parentRect, scale);
     const UiRect rect = rt ? rt->ResolveIn(parentRect, scale) : parentRect;
-    for (const auto& c : o.Components())
-        if (auto* lc = dynamic_cast<IUiLayoutController*>(c.get()); lc && c->IsActiveAndEnabled())
-            lc->ApplyLayout(rect, scale);
+    for (int i = 0; i < controllerCount; ++i)
+        controllers[i]->ApplyLayout(rect, scale);
 
     UiAffine toScreen = parentToScreen;
     const Transform& t = o.GetTransform();
-    const glm::vec3 s = t.LocalScale();
-    if (!canvasRoot) {
-        const float angle = t.LocalEulerAngles().z;
-        if (std::abs(angle) >= 1e-4f || s.x != 1.0f || s.y != 1.0f) {
-            const glm::vec2 pivot = rt ? rect.min + rect.Size() * rt->pivot : rect.Center();
-            toScreen = parentToScreen * UiAffine::AroundPivot(pivot, angle, {s.x, s.y});
-        }
-    }
+    if (!canvasRoot && !UiAffine::IsPlain(t))
+        toScreen = parentToScreen *
+                   UiAffine::OfTransform(t, rt ? rect.min + rect.Size() * rt->pivot : rect.Center());
 
     UiNode node;
     node.object = &o;
