@@ -22,7 +22,7 @@ namespace {
 void BuildHud(engine::World& world, int rows) {
     auto coin = std::make_shared<engine::Sprite>();
     coin->shape = engine::SpriteShape::Circle;
-    coin->glyph = "$";
+    coin->glyph = std::string(1, '$'); // = "$" draws a false -Wrestrict from GCC 12 at -O2
     engine::Resources::Add("Money", coin);
     engine::Object& canvas = world.CreateObject("hud");
     canvas.AddComponent<engine::Canvas>();

@@ -15,13 +15,20 @@ namespace engine::gui {
 
 namespace {
 
+int g_frame = -1;
 int g_openWindows = 0;
-int g_boxFrame = -1;
 int g_boxIndex = 0;
 
+// Counters start afresh each frame, also after an OnGui that threw half-way.
 bool Ready() {
     UiSystem* ui = UiSystem::Current();
-    return ui && ui->InFrame();
+    if (!ui || !ui->InFrame()) return false;
+    if (g_frame != ImGui::GetFrameCount()) {
+        g_frame = ImGui::GetFrameCount();
+        g_openWindows = 0;
+        g_boxIndex = 0;
+    }
+    return true;
 }
 
 // ImGui wants terminated strings; one reused buffer keeps a frame free of allocation.
@@ -50,9 +57,9 @@ bool BeginWindow(std::string_view title, bool* open) {
 }
 
 void EndWindow() {
-    if (g_openWindows <= 0) return;
+    if (!Ready() || g_openWindows <= 0) return;
     --g_openWindows;
-    if (Ready()) ImGui::End();
+    ImGui::End();
 }
 
 void Label(std::string_view text) {
@@ -117,10 +124,6 @@ void SameLine() {
 bool Button(const UiRect& rect, std::string_view text, const BoxStyle& style) {
     if (!Ready()) return false;
     // Each box is a small window of its own, named by its order in the frame.
-    if (g_boxFrame != ImGui::GetFrameCount()) {
-        g_boxFrame = ImGui::GetFrameCount();
-        g_boxIndex = 0;
-    }
     char name[32];
     std::snprintf(name, sizeof name, "##GuiBox%d", g_boxIndex++);
     const ImVec2 pos(rect.min.x, rect.min.y),

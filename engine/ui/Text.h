@@ -12,6 +12,8 @@ namespace engine {
 // Rich text: <sprite name=Money> (or name="Money") draws the sprite named "Money"
 // (Resources::Load<Sprite>) inline, a square as tall as the text, in the sprite's own colours; an
 // unknown name draws nothing. Any other '<' is shown as written.
+// Texts do not catch pointers unless raycastTarget is set: a label on a button lets the tap reach
+// the button's image.
 class Text : public AGraphic {
 public:
     Text() { raycastTarget = false; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -78,6 +80,16 @@ void EnsureAtlas(const UiSystemOptions& o, float oversample) {
     ++a.generation;
 }
 
+// ImGui reports, printf style, each Begin or Push that a failed OnGui left open.
+void LogRecovery(void*, const char* fmt, ...) {
+    char buf[256];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
+    LogError(std::string("GUI pass left unbalanced: ") + buf);
+}
+
 void ApplyPhoneStyle(ImGuiStyle& st) {
     ImGui::StyleColorsDark(&st);
     st.WindowPadding = ImVec2(28, 24);
@@ -125,6 +137,17 @@ struct UiSystem::Impl {
     };
     std::vector<PointerSample> queue;
     bool mouseDown = false;
+
+    // The button state once everything queued has been applied.
+    bool QueuedDown() const {
+        bool d = mouseDown;
+        for (const auto& s : queue)
+            if (s.kind == Sample::Press)
+                d = true;
+            else if (s.kind == Sample::Release)
+                d = false;
+        return d;
+    }
 
     UiMesh mesh;
     std::vector<AGraphic*> graphics;
@@ -207,12 +230,12 @@ bool UiSystem::IsOverWindow(glm::vec2 p) const {
 
 void UiSystem::QueuePointer(glm::vec2 p, bool down) {
     auto& q = _impl->queue;
-    bool last = _impl->mouseDown;
-    for (const auto& s : q)
-        if (s.kind == Impl::Sample::Press)
-            last = true;
-        else if (s.kind == Impl::Sample::Release)
-            last = false;
+    // Moves in a row only need the last one: the queue stays as short as the presses in it.
+    if (!q.empty() && q.back().kind == Impl::Sample::Move && down == _impl->QueuedDown()) {
+        q.back().pos = p;
+        return;
+    }
+    const bool last = _impl->QueuedDown();
     Impl::Sample kind = Impl::Sample::Move;
     if (down != last) kind = down ? Impl::Sample::Press : Impl::Sample::Release;
     q.push_back({p, kind});
@@ -267,6 +290,8 @@ void UiSystem::EndFrame() {
     } catch (const std::exception& e) {
         LogError(std::string("UI drawing failed: ") + e.what());
     }
+    // An OnGui that threw between a Begin and its End must not take the whole UI down.
+    ImGui::ErrorCheckEndFrameRecover(&LogRecovery);
     ImGui::Render();
     m.inFrame = false;
 }

@@ -33,6 +33,11 @@ struct UiSystemOptions {
 // UI in logical pixels (DisplaySize = UiScreen::Size(), FramebufferScale = its scale): the renderer
 // draws it after the 3D scene in an entry placed after "UI" (or in EndOfFrame). Headless there is
 // no renderer and the draw lists are simply there to inspect. Works without a GL context.
+// The window keeps UiScreen up to date; a platform backend's NewFrame must not be run, as it
+// would overwrite the logical display size with the window's.
+//
+// Pointer input reaches ImGui through UiEventSystem::HandlePointer, never through hover flags
+// of a previous frame: a tap on a window is routed by the windows' rectangles as last drawn.
 //
 // One UiSystem exists at a time. Make it after the World and drop it before the World goes.
 class UiSystem {

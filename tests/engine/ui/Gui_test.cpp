@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "engine/core/Log.h"
 #include "engine/ui/Gui.h"
 #include "tests/engine/ui/Probe.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -42,6 +45,18 @@ protected:
         engine::gui::BoxStyle style;
         style.bold = true;
         if (engine::gui::Button({{20, 20}, {140, 80}}, "60", style)) ++taps;
+    }
+};
+
+// Throws between opening a window and closing it.
+class BrokenWindow : public engine::Component {
+public:
+    BrokenWindow() { EnableTicks(engine::Tick::Gui); }
+
+protected:
+    void OnGui() override {
+        engine::gui::BeginWindow("Broken");
+        throw std::runtime_error("no data");
     }
 };
 
@@ -93,6 +108,21 @@ TEST_F(GuiWindows, BoxAtARectangleCountsTaps) {
     StepFrames(3);
     EXPECT_EQ(box.taps, 1);
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(GuiWindows, AnOnGuiThatThrowsInsideAWindowDoesNotBreakTheFrame) {
+    std::vector<std::string> errors;
+    auto previous = engine::SetLogSink([&](engine::LogLevel, std::string_view m) { errors.emplace_back(m); });
+    Object& broken = Make("broken");
+    broken.AddComponent<BrokenWindow>();
+    StepFrames(2);
+    world().Destroy(broken);
+    StepFrames(3);
+    engine::SetLogSink(previous);
+    EXPECT_FALSE(errors.empty());
+    EXPECT_TRUE(Tap(window->switchCentre));
+    StepFrames(3);
+    EXPECT_FALSE(window->haptics) << "the other window still works";
 }
 
 TEST_F(GuiWindows, WidgetsOutsideTheGuiPassDoNothing) {

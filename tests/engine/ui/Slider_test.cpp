@@ -67,6 +67,29 @@ TEST_F(SliderTest, ValueChangedFiresOnlyOnARealChange) {
     EXPECT_EQ(values.size(), 2u) << "an equal delegate unsubscribes";
 }
 
+TEST(SliderTemplate, CopyDrivesItsOwnHandleAndStartsWithoutSubscribers) {
+    engine::testing::ResetGlobals();
+    engine::World world(std::make_unique<engine::VirtualClock>());
+    Object& tpl = world.CreateTemplate("screen");
+    tpl.AddComponent<engine::Canvas>();
+    Object& track = world.CreateObject("track", &tpl);
+    track.AddComponent<engine::RectTransform>();
+    auto& slider = track.AddComponent<engine::Slider>();
+    Object& handle = world.CreateObject("handle", &track);
+    slider.handleRect = &handle.AddComponent<engine::RectTransform>();
+    int calls = 0;
+    slider.OnValueChanged().Subscribe([&calls](float) { ++calls; });
+
+    Object& copy = world.Instantiate(tpl);
+    auto* copied = copy.GetTransform().Find("track")->GetObject().GetComponent<engine::Slider>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(&copied->handleRect->GetObject(), &copy.GetTransform().Find("track/handle")->GetObject());
+    copied->SetValue(1.0f);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(copied->handleRect->anchorMin.x, 1.0f);
+    EXPECT_EQ(slider.handleRect->anchorMin.x, 0.5f) << "the template's handle is untouched";
+}
+
 TEST_F(SliderTest, NotInteractableIgnoresPointers) {
     slider->interactable = false;
     Tap({400, 520});

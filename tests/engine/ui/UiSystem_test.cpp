@@ -74,6 +74,22 @@ TEST_F(UiSystemTest, WarmFrameAndPointerRoutingAllocateNothing) {
     EXPECT_EQ(count.Count(), 0u);
 }
 
+TEST_F(UiSystemTest, SharperScreenRebuildsTheFontsBetweenFrames) {
+    Object& canvas = MakeCanvas("canvas");
+    Object& label = Make("label", &canvas);
+    Place(label, {0, 0}, {400, 60});
+    label.AddComponent<engine::Text>().text = "Level 3";
+    StepFrames(1);
+    const uint32_t before = ui().FontAtlasGeneration();
+    const size_t vertices = size_t(ImGui::GetDrawData()->TotalVtxCount);
+
+    engine::UiScreen::Set({720, 1280}, 2.0f); // a phone: two device pixels per logical one
+    StepFrames(1);
+    EXPECT_NE(ui().FontAtlasGeneration(), before) << "the renderer uploads the atlas again";
+    EXPECT_EQ(size_t(ImGui::GetDrawData()->TotalVtxCount), vertices) << "the same text, in logical pixels";
+    EXPECT_FLOAT_EQ(ImGui::GetFont()->FontSize * ImGui::GetFont()->Scale, 34.0f) << "widgets keep their size";
+}
+
 TEST_F(UiSystemTest, OnlyOneAtATime) {
     EXPECT_THROW(engine::UiSystem second(world()), std::logic_error);
     EXPECT_EQ(engine::UiSystem::Current(), &ui());
