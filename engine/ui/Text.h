@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+// A text in DejaVu Sans (or Bold) laid out in the element's rectangle: lines break at "\n" and,
+// with `wrap`, between words that would cross the right edge. Text that does not fit overflows.
+//
+// Rich text: <sprite name=Money> (or name="Money") draws the sprite named "Money"
+// (Resources::Load<Sprite>) inline, a square as tall as the text, in the sprite's own colours; an
+// unknown name draws nothing. Any other '<' is shown as written.
+// Texts do not catch pointers unless raycastTarget is set: a label on a button lets the tap reach
+// the button's image.
+class Text : public AGraphic {
+public:
+    Text() { raycastTarget = false; }
+
+    std::string text;
+    float fontSize = 36.0f; // canvas units: the line height
+    bool bold = false;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wrap = true;
+    float lineSpacing = 1.0f; // multiple of fontSize between line tops
+
+    void Populate(UiMesh& mesh, const UiRect& rect, float scale) const override;
+    // The size the text takes when laid out for a rectangle `width` logical pixels wide
+    // (infinite for no wrapping). Needs a UiSystem (the fonts); zero without one.
+    glm::vec2 PreferredSize(float width, float scale = 1.0f) const;
+};
+
+} // namespace engine

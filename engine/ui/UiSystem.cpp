@@ -1,0 +1,327 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiEventSystem.h"
+#include "engine/ui/detail/UiMesh.h"
+#include "engine/ui/detail/UiTree.h"
+
+namespace engine {
+
+namespace {
+
+UiSystem* g_current = nullptr;
+
+// Latin-1, general punctuation (dashes, quotes, ellipsis, bullets), currency signs, arrows.
+const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x205E, 0x20A0, 0x20CF, 0x2190, 0x21FF, 0};
+
+// The atlas outlives UI systems (tests make one per World); rasterising DejaVu takes a while.
+struct SharedAtlas {
+    std::unique_ptr<ImFontAtlas> atlas;
+    float oversample = 0.0f;
+    std::string key;
+    ImFont* widget = nullptr;
+    ImFont* regular = nullptr;
+    ImFont* bold = nullptr;
+    uint32_t generation = 0;
+};
+
+SharedAtlas& Atlas() {
+    static SharedAtlas a;
+    return a;
+}
+
+ImFont* AddFont(ImFontAtlas& atlas, const std::string& path, float size) {
+    ImFontConfig cfg;
+    cfg.OversampleH = 1; // texts scale from a large size; horizontal oversampling buys nothing
+    cfg.OversampleV = 1;
+    cfg.PixelSnapH = false;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec))
+        if (ImFont* f = atlas.AddFontFromFileTTF(path.c_str(), size, &cfg, kGlyphRanges)) return f;
+    LogError("UI font not found, using the built-in one: " + path);
+    ImFontConfig fallback;
+    fallback.SizePixels = size;
+    return atlas.AddFontDefault(&fallback);
+}
+
+// Glyphs rasterised at the size they appear on the device, in quarter steps, never below 1:1.
+float OversampleFor(float framebufferScale) {
+    return std::clamp(std::ceil(framebufferScale * 4.0f - 1e-3f) / 4.0f, 1.0f, 4.0f);
+}
+
+void EnsureAtlas(const UiSystemOptions& o, float oversample) {
+    SharedAtlas& a = Atlas();
+    const std::string key = o.regularFont + "|" + o.boldFont + "|" + std::to_string(o.widgetFontSize) + "|" +
+                            std::to_string(o.textFontSize);
+    if (a.atlas && a.oversample == oversample && a.key == key) return;
+    if (!a.atlas) a.atlas = std::make_unique<ImFontAtlas>();
+    a.atlas->Clear();
+    a.widget = AddFont(*a.atlas, o.regularFont, std::floor(o.widgetFontSize * oversample));
+    a.regular = AddFont(*a.atlas, o.regularFont, std::floor(o.textFontSize * oversample));
+    a.bold = AddFont(*a.atlas, o.boldFont, std::floor(o.textFontSize * oversample));
+    a.atlas->Build();
+    // Widgets measure in logical pixels; the glyphs were rasterised larger for the device.
+    if (a.widget->FontSize > 0.0f) a.widget->Scale = o.widgetFontSize / a.widget->FontSize;
+    a.oversample = oversample;
+    a.key = key;
+    ++a.generation;
+}
+
+// ImGui reports, printf style, each Begin or Push that a failed OnGui left open.
+void LogRecovery(void*, const char* fmt, ...) {
+    char buf[256];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
+    LogError(std::string("GUI pass left unbalanced: ") + buf);
+}
+
+void ApplyPhoneStyle(ImGuiStyle& st) {
+    ImGui::StyleColorsDark(&st);
+    st.WindowPadding = ImVec2(28, 24);
+    st.FramePadding = ImVec2(22, 14);
+    st.ItemSpacing = ImVec2(18, 18);
+    st.ItemInnerSpacing = ImVec2(14, 10);
+    st.TouchExtraPadding = ImVec2(6, 6);
+    st.IndentSpacing = 28;
+    st.ScrollbarSize = 28;
+    st.GrabMinSize = 28;
+    st.WindowBorderSize = 0;
+    st.PopupBorderSize = 0;
+    st.WindowRounding = 22;
+    st.ChildRounding = 16;
+    st.FrameRounding = 16;
+    st.PopupRounding = 16;
+    st.ScrollbarRounding = 14;
+    st.GrabRounding = 14;
+    st.TabRounding = 14;
+    st.WindowTitleAlign = ImVec2(0.5f, 0.5f);
+    st.WindowMinSize = ImVec2(64, 64);
+    ImVec4* c = st.Colors;
+    c[ImGuiCol_WindowBg] = ImVec4(0.10f, 0.11f, 0.14f, 0.96f);
+    c[ImGuiCol_TitleBg] = c[ImGuiCol_TitleBgActive] = ImVec4(0.16f, 0.18f, 0.23f, 1.0f);
+    c[ImGuiCol_Button] = ImVec4(0.22f, 0.47f, 0.86f, 1.0f);
+    c[ImGuiCol_ButtonHovered] = ImVec4(0.28f, 0.54f, 0.92f, 1.0f);
+    c[ImGuiCol_ButtonActive] = ImVec4(0.16f, 0.38f, 0.74f, 1.0f);
+}
+
+} // namespace
+
+struct UiSystem::Impl {
+    World* world = nullptr;
+    uint64_t worldId = 0;
+    UiSystemOptions options;
+    ImGuiContext* context = nullptr;
+    HookId beginHook, endHook;
+    bool inFrame = false;
+    float oversample = 1.0f;
+
+    enum class Sample : uint8_t { Move, Press, Release, Leave };
+    struct PointerSample {
+        glm::vec2 pos;
+        Sample kind;
+    };
+    std::vector<PointerSample> queue;
+    bool mouseDown = false;
+
+    // The button state once everything queued has been applied.
+    bool QueuedDown() const {
+        bool d = mouseDown;
+        for (const auto& s : queue)
+            if (s.kind == Sample::Press)
+                d = true;
+            else if (s.kind == Sample::Release)
+                d = false;
+        return d;
+    }
+
+    UiMesh mesh;
+    std::vector<AGraphic*> graphics;
+};
+
+UiSystem* UiSystem::Current() {
+    return g_current;
+}
+
+UiSystem::UiSystem(World& world, UiSystemOptions options) : _impl(std::make_unique<Impl>()) {
+    if (g_current) throw std::logic_error("a UiSystem already exists");
+    Impl& m = *_impl;
+    m.world = &world;
+    m.worldId = world.Id();
+    m.options = std::move(options);
+    m.oversample = OversampleFor(UiScreen::FramebufferScale());
+    EnsureAtlas(m.options, m.oversample);
+
+    IMGUI_CHECKVERSION();
+    m.context = ImGui::CreateContext(Atlas().atlas.get());
+    ImGui::SetCurrentContext(m.context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    // Our draw lists may pass 64k vertices; the GL3 backend draws with vertex offsets and
+    // headless nothing draws them at all.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    io.FontDefault = Atlas().widget;
+    io.DisplaySize = ImVec2(UiScreen::Size().x, UiScreen::Size().y);
+    ApplyPhoneStyle(ImGui::GetStyle());
+
+    UiEventSystem::Reset();
+    g_current = this;
+    m.beginHook = world.AddHook(
+        Phase::PostLateUpdate, "UINewFrame", [this] { BeginFrame(); }, HookPlace::Before, "Gui");
+    m.endHook = world.AddHook(
+        Phase::PostLateUpdate, "UI", [this] { EndFrame(); }, HookPlace::End);
+}
+
+UiSystem::~UiSystem() {
+    Impl& m = *_impl;
+    if (World* w = World::CurrentOrNull(); w && w->Id() == m.worldId) {
+        w->RemoveHook(m.beginHook);
+        w->RemoveHook(m.endHook);
+    }
+    ImGui::SetCurrentContext(m.context);
+    if (m.inFrame) ImGui::EndFrame();
+    ImGui::DestroyContext(m.context);
+    ImGui::SetCurrentContext(nullptr);
+    UiEventSystem::Reset();
+    g_current = nullptr;
+}
+
+bool UiSystem::InFrame() const {
+    return _impl->inFrame;
+}
+uint32_t UiSystem::FontAtlasGeneration() const {
+    return Atlas().generation;
+}
+ImFont* UiSystem::TextFont(bool bold) const {
+    return bold ? Atlas().bold : Atlas().regular;
+}
+ImFont* UiSystem::WidgetFont() const {
+    return Atlas().widget;
+}
+
+bool UiSystem::IsOverWindow(glm::vec2 p) const {
+    ImGuiContext& g = *_impl->context;
+    const ImVec2 pad = g.Style.TouchExtraPadding;
+    for (ImGuiWindow* w : g.Windows) {
+        // Active is last frame's: it is cleared only by the next NewFrame.
+        if (!w->Active || w->Hidden || (w->Flags & ImGuiWindowFlags_NoMouseInputs)) continue;
+        ImRect r = w->Rect();
+        r.Expand(pad);
+        if (r.Contains(ImVec2(p.x, p.y))) return true;
+    }
+    return false;
+}
+
+void UiSystem::QueuePointer(glm::vec2 p, bool down) {
+    auto& q = _impl->queue;
+    // Moves in a row only need the last one: the queue stays as short as the presses in it.
+    if (!q.empty() && q.back().kind == Impl::Sample::Move && down == _impl->QueuedDown()) {
+        q.back().pos = p;
+        return;
+    }
+    const bool last = _impl->QueuedDown();
+    Impl::Sample kind = Impl::Sample::Move;
+    if (down != last) kind = down ? Impl::Sample::Press : Impl::Sample::Release;
+    q.push_back({p, kind});
+}
+
+void UiSystem::QueuePointerLeave() {
+    _impl->queue.push_back({glm::vec2(-FLT_MAX), Impl::Sample::Leave});
+}
+
+void UiSystem::BeginFrame() {
+    Impl& m = *_impl;
+    ImGui::SetCurrentContext(m.context);
+    if (m.inFrame) ImGui::EndFrame(); // the last frame never reached "UI"
+
+    const float fbScale = UiScreen::FramebufferScale();
+    if (const float os = OversampleFor(fbScale); os != m.oversample) {
+        m.oversample = os;
+        EnsureAtlas(m.options, os);
+        ImGui::GetIO().FontDefault = Atlas().widget;
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(UiScreen::Size().x, UiScreen::Size().y);
+    io.DisplayFramebufferScale = ImVec2(fbScale, fbScale);
+    io.DeltaTime = std::max(m.world->GetTime().UnscaledDeltaTime(), 1e-4f);
+
+    // Moves apply at once; a press, release or leave waits for a frame of its own.
+    size_t i = 0;
+    bool changed = false;
+    for (; i < m.queue.size(); ++i) {
+        const auto& s = m.queue[i];
+        if (s.kind != Impl::Sample::Move) {
+            if (changed) break;
+            changed = true;
+            if (s.kind == Impl::Sample::Press) m.mouseDown = true;
+            if (s.kind == Impl::Sample::Release) m.mouseDown = false;
+        }
+        io.MousePos = ImVec2(s.pos.x, s.pos.y);
+    }
+    m.queue.erase(m.queue.begin(), m.queue.begin() + std::ptrdiff_t(i));
+    io.MouseDown[0] = m.mouseDown;
+
+    ImGui::NewFrame();
+    m.inFrame = true;
+}
+
+void UiSystem::EndFrame() {
+    Impl& m = *_impl;
+    if (!m.inFrame) return;
+    ImGui::SetCurrentContext(m.context);
+    try {
+        DrawCanvases();
+    } catch (const std::exception& e) {
+        LogError(std::string("UI drawing failed: ") + e.what());
+    }
+    // An OnGui that threw between a Begin and its End must not take the whole UI down.
+    ImGui::ErrorCheckEndFrameRecover(&LogRecovery);
+    ImGui::Render();
+    m.inFrame = false;
+}
+
+void UiSystem::DrawCanvases() {
+    Impl& m = *_impl;
+    UiTree& tree = UiTree::Shared();
+    tree.Build();
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    UiMesh& mesh = m.mesh;
+    mesh.regular = Atlas().regular;
+    mesh.bold = Atlas().bold;
+    mesh.whiteUv = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    mesh.fringe = 1.0f / UiScreen::FramebufferScale();
+    for (const UiNode& node : tree.Nodes()) {
+        m.graphics.clear();
+        for (const auto& c : node.object->Components())
+            if (AUiBehaviour* ui = AUiBehaviour::Of(*c);
+                ui && (ui->Roles() & UiRole::Graphic) && ui->IsActiveAndEnabled())
+                m.graphics.push_back(static_cast<AGraphic*>(ui));
+        if (m.graphics.empty()) continue;
+        if (node.clipped)
+            dl->PushClipRect(ImVec2(node.clip.min.x, node.clip.min.y),
+                             ImVec2(node.clip.max.x, node.clip.max.y), true);
+        mesh.Begin(dl, node.toScreen, node.alpha);
+        for (AGraphic* g : m.graphics)
+            g->Populate(mesh, node.rect, node.scale);
+        mesh.End();
+        if (node.clipped) dl->PopClipRect();
+    }
+}
+
+} // namespace engine

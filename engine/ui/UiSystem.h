@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/World.h"
+
+struct ImFont;
+
+namespace engine {
+
+struct UiSystemOptions {
+    std::string regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    // Immediate-mode widgets, logical pixels: big enough to read and hit on a phone.
+    float widgetFontSize = 34.0f;
+    // The size texts are rasterised at; texts of any size scale from it.
+    float textFontSize = 64.0f;
+};
+
+// Owns the Dear ImGui context the UI draws with and runs its frame inside the World's
+// PostLateUpdate phase:
+//
+//   "UINewFrame"  before "Gui": screen size, fonts, queued pointer input, ImGui::NewFrame()
+//   "Gui"         the components' OnGui: immediate-mode windows (engine/ui/Gui.h, or ImGui itself)
+//   "UI"          at the end: layout pass, canvases drawn into ImGui's background draw list (so
+//                 behind every immediate-mode window), ImGui::Render()
+//
+// From the end of "UI" until the next "UINewFrame", ImGui::GetDrawData() holds the frame's whole
+// UI in logical pixels (DisplaySize = UiScreen::Size(), FramebufferScale = its scale): the renderer
+// draws it after the 3D scene in an entry placed after "UI" (or in EndOfFrame). Headless there is
+// no renderer and the draw lists are simply there to inspect. Works without a GL context.
+// The window keeps UiScreen up to date; a platform backend's NewFrame must not be run, as it
+// would overwrite the logical display size with the window's.
+//
+// Pointer input reaches ImGui through UiEventSystem::HandlePointer, never through hover flags
+// of a previous frame: a tap on a window is routed by the windows' rectangles as last drawn.
+//
+// One UiSystem exists at a time. Make it after the World and drop it before the World goes.
+class UiSystem {
+public:
+    explicit UiSystem(World& world, UiSystemOptions options = {});
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+    ~UiSystem();
+
+    static UiSystem* Current();
+
+    // Between "UINewFrame" and the end of "UI": ImGui calls are allowed.
+    bool InFrame() const;
+    // Bumped whenever the font atlas is rebuilt (the framebuffer scale changed enough to need
+    // sharper glyphs); the renderer then uploads the atlas texture again.
+    uint32_t FontAtlasGeneration() const;
+
+    ImFont* TextFont(bool bold) const;
+    ImFont* WidgetFont() const;
+
+    // --- For the event system ---
+    // Whether an immediate-mode window drawn last frame covers the logical point.
+    bool IsOverWindow(glm::vec2 p) const;
+    // Pointer state for ImGui, applied at the next frames: at most one press, release or leave per
+    // frame, so a tap that comes and goes between two frames is still seen as a click.
+    void QueuePointer(glm::vec2 p, bool down);
+    // The pointer went away (a finger lifted): no hover after the release.
+    void QueuePointerLeave();
+
+private:
+    void BeginFrame();
+    void EndFrame();
+    void DrawCanvases();
+
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace engine
