@@ -17,12 +17,16 @@ class Delegate<R(A...)> {
 public:
     Delegate() = default;
 
-    // A member function bound to an object: Delegate<void()>::Bind<&Foo::Tick>(this).
+    // A member function bound to an object: Delegate<void()>::Bind<&Foo::Tick>(this). The target
+    // is taken as the method's own class, so binding through a derived pointer compares equal
+    // to binding through the base.
     template <auto Method, class T>
     static Delegate Bind(T* target) {
+        using C = typename MemberClass<decltype(Method)>::type;
+        C* self = static_cast<C*>(target);
         Delegate d;
-        std::memcpy(d._storage, &target, sizeof(T*));
-        d._invoke = &InvokeMember<Method, T>;
+        std::memcpy(d._storage, &self, sizeof(C*));
+        d._invoke = &InvokeMember<Method, C>;
         return d;
     }
 
@@ -61,6 +65,21 @@ public:
 
 private:
     using Invoker = R (*)(const Delegate&, A...);
+
+    template <class M>
+    struct MemberClass;
+    template <class C, class MR, class... MA>
+    struct MemberClass<MR (C::*)(MA...)> {
+        using type = C;
+    };
+    template <class C, class MR, class... MA>
+    struct MemberClass<MR (C::*)(MA...) const> {
+        using type = const C;
+    };
+    template <class C, class MR, class... MA>
+    struct MemberClass<MR (C::*)(MA...) noexcept> {
+        using type = C;
+    };
 
     template <auto Method, class T>
     static R InvokeMember(const Delegate& d, A... args) {

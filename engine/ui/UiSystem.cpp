@@ -161,7 +161,7 @@ UiSystem::UiSystem(World& world, UiSystemOptions options) : _impl(std::make_uniq
     if (g_current) throw std::logic_error("a UiSystem already exists");
     Impl& m = *_impl;
     m.world = &world;
-    m.worldId = world.Id();
+    m.worldId = world.Serial();
     m.options = std::move(options);
     m.oversample = OversampleFor(UiScreen::FramebufferScale());
     EnsureAtlas(m.options, m.oversample);
@@ -190,7 +190,7 @@ UiSystem::UiSystem(World& world, UiSystemOptions options) : _impl(std::make_uniq
 
 UiSystem::~UiSystem() {
     Impl& m = *_impl;
-    if (World* w = World::CurrentOrNull(); w && w->Id() == m.worldId) {
+    if (World* w = World::CurrentOrNull(); w && w->Serial() == m.worldId) {
         w->RemoveHook(m.beginHook);
         w->RemoveHook(m.endHook);
     }
