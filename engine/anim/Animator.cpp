@@ -47,7 +47,9 @@ std::vector<Animator*>& Snapshot() {
 
 } // namespace
 
-const ComponentRegistry<Animator>& Animator::All() { return Registry(); }
+const ComponentRegistry<Animator>& Animator::All() {
+    return Registry();
+}
 
 int Animator::Find(std::string_view name, AnimatorParameterType type) const {
     for (size_t i = 0; i < parameters.size(); ++i)
@@ -67,7 +69,8 @@ void Animator::SyncValues() const {
 void Animator::Warn(std::string_view name) const {
     if (std::find(_warned.begin(), _warned.end(), name) != _warned.end()) return;
     _warned.emplace_back(name);
-    LogWarning("Animator on '" + GetObject().Name() + "': parameter '" + std::string(name) + "' does not exist");
+    LogWarning("Animator on '" + GetObject().Name() + "': parameter '" + std::string(name) +
+               "' does not exist");
 }
 
 bool Animator::HasParameter(std::string_view name, AnimatorParameterType type) const {
@@ -126,15 +129,21 @@ bool Animator::IsTriggerSet(std::string_view name) const {
     return i >= 0 && _values[size_t(i)].b;
 }
 
-void Animator::SetIKPosition(AvatarIKGoal goal, const glm::vec3& position) { _ik[int(goal)].position = position; }
-void Animator::SetIKRotation(AvatarIKGoal goal, const glm::quat& rotation) { _ik[int(goal)].rotation = rotation; }
+void Animator::SetIKPosition(AvatarIKGoal goal, const glm::vec3& position) {
+    _ik[int(goal)].position = position;
+}
+void Animator::SetIKRotation(AvatarIKGoal goal, const glm::quat& rotation) {
+    _ik[int(goal)].rotation = rotation;
+}
 void Animator::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
     _ik[int(goal)].positionWeight = std::clamp(weight, 0.0f, 1.0f);
 }
 void Animator::SetIKRotationWeight(AvatarIKGoal goal, float weight) {
     _ik[int(goal)].rotationWeight = std::clamp(weight, 0.0f, 1.0f);
 }
-void Animator::SetLookAtWeight(float weight) { _lookAtWeight = std::clamp(weight, 0.0f, 1.0f); }
+void Animator::SetLookAtWeight(float weight) {
+    _lookAtWeight = std::clamp(weight, 0.0f, 1.0f);
+}
 
 void Animator::AddIKPass(IKPass pass) {
     auto& v = _ikPasses.items;
@@ -166,9 +175,10 @@ void Animator::UpdateAnimation(float dt) {
                            2.0f * kPi);
     _hop = std::max(0.0f, _hop - step);
 
-    // A copy: a pass may add or remove passes.
-    const std::vector<IKPass> passes = _ikPasses.items;
-    for (const IKPass& pass : passes) pass(*this);
+    // Run from a copy: a pass may add or remove passes.
+    _ikRunning = _ikPasses.items;
+    for (const IKPass& pass : _ikRunning)
+        pass(*this);
 
     for (size_t i = 0; i < parameters.size(); ++i)
         if (parameters[i].type == AnimatorParameterType::Trigger && _values[i].b) {
@@ -198,8 +208,10 @@ float Animator::LimbAngle(const Object& limb, int role) const {
     case RightArm: {
         const int h = Find("IsHolding", AnimatorParameterType::Bool);
         const bool holding = h >= 0 && size_t(h) < _values.size() && _values[size_t(h)].b;
-        if (holding) angle = -glm::radians(80.0f);
-        else angle = (role == LeftArm ? s : -s) * glm::radians(26.0f) * w;
+        if (holding)
+            angle = -glm::radians(80.0f);
+        else
+            angle = (role == LeftArm ? s : -s) * glm::radians(26.0f) * w;
         goal = role == LeftArm ? AvatarIKGoal::LeftHand : AvatarIKGoal::RightHand;
         break;
     }
@@ -234,7 +246,8 @@ glm::mat4 Animator::PoseMatrix(const Object& part) const {
     // Limbs between the part and the root, outermost first.
     const Object* chain[16];
     int n = 0;
-    for (const Object* o = &part; o && o != &rootObject && n < 16; o = o->Parent()) chain[n++] = o;
+    for (const Object* o = &part; o && o != &rootObject && n < 16; o = o->Parent())
+        chain[n++] = o;
     for (int k = n - 1; k >= 0; --k) {
         const Object& limb = *chain[k];
         const Role role = RoleOf(limb.Name());
@@ -265,7 +278,9 @@ void Animator::OnEnable() {
     Attach(GetWorld());
 }
 
-void Animator::OnDisable() { Registry().Remove(*this); }
+void Animator::OnDisable() {
+    Registry().Remove(*this);
+}
 
 void Animator::Attach(World& world) {
     static uint64_t attached = 0;

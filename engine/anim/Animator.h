@@ -160,6 +160,7 @@ private:
         IKPassList& operator=(const IKPassList&) { return *this; }
     };
     IKPassList _ikPasses;
+    std::vector<IKPass> _ikRunning; // the passes of the update in progress (memory kept)
     std::string _state;
     float _stateTime = 0.0f;
     float _walkPhase = 0.0f;

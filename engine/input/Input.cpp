@@ -148,7 +148,8 @@ void SettleListeners() {
         std::erase_if(s.listeners, [](const ListenerEntry& e) { return e.listener == nullptr; });
         s.listenersDirty = false;
     }
-    for (const auto& e : s.pendingAdd) InsertSorted(s.listeners, e);
+    for (const auto& e : s.pendingAdd)
+        InsertSorted(s.listeners, e);
     s.pendingAdd.clear();
 }
 
@@ -167,8 +168,8 @@ void PointerEventFor(const QueuedEvent& q) {
             QueuedEvent up = q;
             up.kind = QueuedEvent::PointerUp;
             PointerEventFor(up);
-            e.delta = glm::vec2(0.0f);
         }
+        e.delta = glm::vec2(0.0f);
         p.down = true;
         p.pressPosition = q.position;
         e.phase = PointerPhase::Down;
@@ -212,12 +213,22 @@ void ReleaseEverything() {
 
 } // namespace
 
-bool Input::GetKey(KeyCode key) { return Slot(key) && S().held[Slot(key)]; }
-bool Input::GetKeyDown(KeyCode key) { return Slot(key) && S().down[Slot(key)]; }
-bool Input::GetKeyUp(KeyCode key) { return Slot(key) && S().up[Slot(key)]; }
+bool Input::GetKey(KeyCode key) {
+    return Slot(key) && S().held[Slot(key)];
+}
+bool Input::GetKeyDown(KeyCode key) {
+    return Slot(key) && S().down[Slot(key)];
+}
+bool Input::GetKeyUp(KeyCode key) {
+    return Slot(key) && S().up[Slot(key)];
+}
 
-bool Input::AnyKey() { return S().held.any() || PressedCount() > 0; }
-bool Input::AnyKeyDown() { return S().down.any() || S().pointerDownThisFrame; }
+bool Input::AnyKey() {
+    return S().held.any() || PressedCount() > 0;
+}
+bool Input::AnyKeyDown() {
+    return S().down.any() || S().pointerDownThisFrame;
+}
 
 float Input::GetAxis(std::string_view name) {
     const Axis* a = FindAxis(name);
@@ -230,11 +241,14 @@ float Input::GetAxisRaw(std::string_view name) {
     return a ? a->raw : 0.0f;
 }
 
-void Input::SetAxisSettings(const AxisSettings& settings) { S().settings = settings; }
+void Input::SetAxisSettings(const AxisSettings& settings) {
+    S().settings = settings;
+}
 
 int Input::PressedCount() {
     int n = 0;
-    for (const auto& p : S().pointers) n += p.down ? 1 : 0;
+    for (const auto& p : S().pointers)
+        n += p.down ? 1 : 0;
     return n;
 }
 
@@ -244,14 +258,18 @@ bool Input::IsPointerDown(int pointerId) {
     return false;
 }
 
-glm::vec2 Input::PointerPosition() { return S().lastPosition; }
+glm::vec2 Input::PointerPosition() {
+    return S().lastPosition;
+}
 
 void Input::AddPointerListener(IPointerListener& listener, int priority) {
     EnsureAttached();
     RemovePointerListener(listener);
     InputState& s = S();
-    if (s.dispatchDepth > 0) s.pendingAdd.push_back({&listener, priority});
-    else InsertSorted(s.listeners, {&listener, priority});
+    if (s.dispatchDepth > 0)
+        s.pendingAdd.push_back({&listener, priority});
+    else
+        InsertSorted(s.listeners, {&listener, priority});
 }
 
 void Input::RemovePointerListener(IPointerListener& listener) {
@@ -267,12 +285,24 @@ void Input::RemovePointerListener(IPointerListener& listener) {
     SettleListeners();
 }
 
-void Input::InjectPointerDown(int id, glm::vec2 pos) { Enqueue({QueuedEvent::PointerDown, id, pos}); }
-void Input::InjectPointerMove(int id, glm::vec2 pos) { Enqueue({QueuedEvent::PointerMove, id, pos}); }
-void Input::InjectPointerUp(int id, glm::vec2 pos) { Enqueue({QueuedEvent::PointerUp, id, pos}); }
-void Input::InjectKeyDown(KeyCode key) { Enqueue({QueuedEvent::KeyDown, 0, {}, key}); }
-void Input::InjectKeyUp(KeyCode key) { Enqueue({QueuedEvent::KeyUp, 0, {}, key}); }
-void Input::InjectReleaseAll() { Enqueue({QueuedEvent::ReleaseAll}); }
+void Input::InjectPointerDown(int id, glm::vec2 pos) {
+    Enqueue({QueuedEvent::PointerDown, id, pos});
+}
+void Input::InjectPointerMove(int id, glm::vec2 pos) {
+    Enqueue({QueuedEvent::PointerMove, id, pos});
+}
+void Input::InjectPointerUp(int id, glm::vec2 pos) {
+    Enqueue({QueuedEvent::PointerUp, id, pos});
+}
+void Input::InjectKeyDown(KeyCode key) {
+    Enqueue({QueuedEvent::KeyDown, 0, {}, key});
+}
+void Input::InjectKeyUp(KeyCode key) {
+    Enqueue({QueuedEvent::KeyUp, 0, {}, key});
+}
+void Input::InjectReleaseAll() {
+    Enqueue({QueuedEvent::ReleaseAll});
+}
 
 void Input::Update(float dt) {
     InputState& s = S();
@@ -315,12 +345,17 @@ void Input::Attach(World& world) {
     s.attachedWorld = world.Id();
     for (const std::string& name : world.HookNames(Phase::EarlyUpdate))
         if (name == "Input") return; // attached before a reset
-    world.AddHook(Phase::EarlyUpdate, "Input", [] { Input::Update(Time::Get().UnscaledDeltaTime()); },
-                  HookPlace::Start);
+    world.AddHook(
+        Phase::EarlyUpdate, "Input", [] { Input::Update(Time::Get().UnscaledDeltaTime()); },
+        HookPlace::Start);
 }
 
-size_t Input::QueuedCount() { return S().queue.size(); }
+size_t Input::QueuedCount() {
+    return S().queue.size();
+}
 
-void Input::ResetForTests() { S() = InputState{}; }
+void Input::ResetForTests() {
+    S() = InputState{};
+}
 
 } // namespace engine

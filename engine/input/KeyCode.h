@@ -4,6 +4,7 @@ namespace engine {
 
 // Keyboard keys. The numbers follow the common editor convention (letters are their lower-case
 // character codes), so maps keyed by KeyCode order the way data authors expect.
+// clang-format off
 enum class KeyCode : int {
     None = 0,
     Backspace = 8,
@@ -26,5 +27,6 @@ enum class KeyCode : int {
     RightAlt = 307,
     LeftAlt = 308,
 };
+// clang-format on
 
 } // namespace engine

@@ -15,7 +15,9 @@ ComponentRegistry<ParticleEffect>& Registry() {
 }
 } // namespace
 
-const ComponentRegistry<ParticleEffect>& ParticleEffect::All() { return Registry(); }
+const ComponentRegistry<ParticleEffect>& ParticleEffect::All() {
+    return Registry();
+}
 
 void ParticleEffect::Play() {
     _playing = true;
@@ -41,7 +43,9 @@ void ParticleEffect::OnDisable() {
     Registry().Remove(*this);
 }
 
-void ParticleEffect::OnUpdate() { Simulate(Time::Get().DeltaTime()); }
+void ParticleEffect::OnUpdate() {
+    Simulate(Time::Get().DeltaTime());
+}
 
 float ParticleEffect::Random01() {
     if (_seed == 0) _seed = 0x9e3779b9u ^ (GetHandle().index * 2654435761u) ^ 1u;
@@ -58,7 +62,8 @@ void ParticleEffect::Emit() {
     // A direction in the cone around up: uniform angle around, random tilt within the spread.
     const float around = Random01() * 6.2831853f;
     const float tilt = std::acos(1.0f - Random01() * (1.0f - std::cos(spread)));
-    const glm::vec3 local(std::sin(tilt) * std::cos(around), std::cos(tilt), std::sin(tilt) * std::sin(around));
+    const glm::vec3 local(std::sin(tilt) * std::cos(around), std::cos(tilt),
+                          std::sin(tilt) * std::sin(around));
     const glm::vec3 dir = t.TransformDirection(local);
     Particle p;
     p.position = t.Position();

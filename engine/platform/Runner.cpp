@@ -75,8 +75,10 @@ void Runner::Pace() {
     const auto now = clock::now();
     if (_nextFrame == clock::time_point{}) _nextFrame = now;
     _nextFrame += period;
-    if (_nextFrame > now) std::this_thread::sleep_until(_nextFrame);
-    else if (now - _nextFrame > period) _nextFrame = now; // fell behind: no rush to catch up
+    if (_nextFrame > now)
+        std::this_thread::sleep_until(_nextFrame);
+    else if (now - _nextFrame > period)
+        _nextFrame = now; // fell behind: no rush to catch up
 }
 
 } // namespace engine

@@ -21,26 +21,52 @@ namespace {
 KeyCode MapKey(SDL_Keycode k) {
     if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9)) return KeyCode(int(k));
     switch (k) {
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_TAB: return KeyCode::Tab;
-    case SDLK_RETURN: return KeyCode::Return;
-    case SDLK_ESCAPE: return KeyCode::Escape;
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_DELETE: return KeyCode::Delete;
-    case SDLK_UP: return KeyCode::UpArrow;
-    case SDLK_DOWN: return KeyCode::DownArrow;
-    case SDLK_RIGHT: return KeyCode::RightArrow;
-    case SDLK_LEFT: return KeyCode::LeftArrow;
-    case SDLK_RSHIFT: return KeyCode::RightShift;
-    case SDLK_LSHIFT: return KeyCode::LeftShift;
-    case SDLK_RCTRL: return KeyCode::RightControl;
-    case SDLK_LCTRL: return KeyCode::LeftControl;
-    case SDLK_RALT: return KeyCode::RightAlt;
-    case SDLK_LALT: return KeyCode::LeftAlt;
-    default: break;
+    case SDLK_BACKSPACE:
+        return KeyCode::Backspace;
+    case SDLK_TAB:
+        return KeyCode::Tab;
+    case SDLK_RETURN:
+        return KeyCode::Return;
+    case SDLK_ESCAPE:
+        return KeyCode::Escape;
+    case SDLK_SPACE:
+        return KeyCode::Space;
+    case SDLK_DELETE:
+        return KeyCode::Delete;
+    case SDLK_UP:
+        return KeyCode::UpArrow;
+    case SDLK_DOWN:
+        return KeyCode::DownArrow;
+    case SDLK_RIGHT:
+        return KeyCode::RightArrow;
+    case SDLK_LEFT:
+        return KeyCode::LeftArrow;
+    case SDLK_RSHIFT:
+        return KeyCode::RightShift;
+    case SDLK_LSHIFT:
+        return KeyCode::LeftShift;
+    case SDLK_RCTRL:
+        return KeyCode::RightControl;
+    case SDLK_LCTRL:
+        return KeyCode::LeftControl;
+    case SDLK_RALT:
+        return KeyCode::RightAlt;
+    case SDLK_LALT:
+        return KeyCode::LeftAlt;
+    default:
+        break;
     }
     if (k >= SDLK_F1 && k <= SDLK_F12) return KeyCode(int(KeyCode::F1) + int(k - SDLK_F1));
     return KeyCode::None;
+}
+
+// Once a window has opened, SDL's video and the GL driver stay loaded until the process ends:
+// reopening is cheap, and the driver is never unloaded while its allocations are still counted.
+void KeepVideoLoaded() {
+    static bool kept = false;
+    if (kept || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    kept = true;
+    SDL_GL_LoadLibrary(nullptr);
 }
 
 } // namespace
@@ -70,7 +96,8 @@ struct Window::Impl {
         if (touch == SDL_MOUSE_TOUCHID) return -1;
         // The lowest number no finger holds.
         int id = 0;
-        while (std::any_of(fingers.begin(), fingers.end(), [&](const auto& f) { return f.second == id; })) ++id;
+        while (std::any_of(fingers.begin(), fingers.end(), [&](const auto& f) { return f.second == id; }))
+            ++id;
         fingers.emplace_back(finger, id);
         return id;
     }
@@ -131,10 +158,11 @@ Window::Window(const WindowOptions& options) : _impl(std::make_unique<Impl>()) {
         const std::string why = SDL_GetError();
         const char* driver = SDL_GetCurrentVideoDriver();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw WindowError("cannot open an OpenGL 3.3 window (video driver '" + std::string(driver ? driver : "none") +
-                          "'): " + why);
+        throw WindowError("cannot open an OpenGL 3.3 window (video driver '" +
+                          std::string(driver ? driver : "none") + "'): " + why);
     }
     SDL_GL_MakeCurrent(m.window, m.gl);
+    KeepVideoLoaded();
     if (epoxy_gl_version() < 33) {
         const int v = epoxy_gl_version();
         SDL_GL_DeleteContext(m.gl);
@@ -179,8 +207,10 @@ bool Window::PumpEvents() {
         case SDL_KEYUP:
             if (e.key.repeat) break;
             if (const KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None) {
-                if (e.type == SDL_KEYDOWN) Input::InjectKeyDown(k);
-                else Input::InjectKeyUp(k);
+                if (e.type == SDL_KEYDOWN)
+                    Input::InjectKeyDown(k);
+                else
+                    Input::InjectKeyUp(k);
             }
             break;
         case SDL_FINGERDOWN:
@@ -199,8 +229,9 @@ bool Window::PumpEvents() {
             // Touch mirrored as mouse, and drags (they come as the mouse's finger), are handled
             // above; what is left is a hovering mouse.
             if (e.motion.which == SDL_TOUCH_MOUSEID || (e.motion.state & SDL_BUTTON_LMASK)) break;
-            Input::InjectPointerMove(-1, {float(e.motion.x) * float(Screen::Width()) / float(Screen::WindowWidth()),
-                                          float(e.motion.y) * float(Screen::Height()) / float(Screen::WindowHeight())});
+            Input::InjectPointerMove(
+                -1, {float(e.motion.x) * float(Screen::Width()) / float(Screen::WindowWidth()),
+                     float(e.motion.y) * float(Screen::Height()) / float(Screen::WindowHeight())});
             break;
         default:
             break;
@@ -210,9 +241,15 @@ bool Window::PumpEvents() {
     return !m.quit;
 }
 
-bool Window::QuitRequested() const { return _impl->quit; }
-void Window::RequestQuit() { _impl->quit = true; }
-void Window::SwapBuffers() { SDL_GL_SwapWindow(_impl->window); }
+bool Window::QuitRequested() const {
+    return _impl->quit;
+}
+void Window::RequestQuit() {
+    _impl->quit = true;
+}
+void Window::SwapBuffers() {
+    SDL_GL_SwapWindow(_impl->window);
+}
 
 void Window::ApplyScreenSettings() {
     Impl& m = *_impl;
@@ -236,8 +273,12 @@ glm::ivec2 Window::DrawableSize() const {
     return {w, h};
 }
 
-bool Window::HasAlpha() const { return _impl->alpha; }
-int Window::Samples() const { return _impl->samples; }
+bool Window::HasAlpha() const {
+    return _impl->alpha;
+}
+int Window::Samples() const {
+    return _impl->samples;
+}
 
 std::string Window::VideoDriver() const {
     const char* d = SDL_GetCurrentVideoDriver();
@@ -260,7 +301,8 @@ void Window::ImGuiPlatformNewFrame() {
     const float lw = float(Screen::Width()), lh = float(Screen::Height());
     const float sx = lw / float(Screen::WindowWidth()), sy = lh / float(Screen::WindowHeight());
     io.DisplaySize = ImVec2(lw, lh);
-    io.DisplayFramebufferScale = ImVec2(float(Screen::DrawableWidth()) / lw, float(Screen::DrawableHeight()) / lh);
+    io.DisplayFramebufferScale =
+        ImVec2(float(Screen::DrawableWidth()) / lw, float(Screen::DrawableHeight()) / lh);
     if (io.MousePos.x > -FLT_MAX * 0.5f && io.MousePos.y > -FLT_MAX * 0.5f)
         io.MousePos = ImVec2(io.MousePos.x * sx, io.MousePos.y * sy);
 }

@@ -11,7 +11,9 @@ void ARenderer::SetSharedMaterial(const std::shared_ptr<Material>& material, siz
     materials.at(index) = material->color;
 }
 
-Animator* ARenderer::PoseSource() const { return static_cast<Animator*>(detail::Lookup(_animator)); }
+Animator* ARenderer::PoseSource() const {
+    return static_cast<Animator*>(detail::Lookup(_animator));
+}
 
 void ARenderer::OnEnable() {
     // Looked up once: a part re-parented later (an item put on a stack) keeps its own motion.

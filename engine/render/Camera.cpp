@@ -23,9 +23,15 @@ float SafeW(float w) {
 }
 } // namespace
 
-const ComponentRegistry<Camera>& Camera::All() { return Registry(); }
-void Camera::OnEnable() { Registry().Add(*this); }
-void Camera::OnDisable() { Registry().Remove(*this); }
+const ComponentRegistry<Camera>& Camera::All() {
+    return Registry();
+}
+void Camera::OnEnable() {
+    Registry().Add(*this);
+}
+void Camera::OnDisable() {
+    Registry().Remove(*this);
+}
 
 Camera* Camera::Main() {
     Camera* best = nullptr;
@@ -42,9 +48,12 @@ float Camera::Aspect() const {
 
 glm::mat4 Camera::WorldToCameraMatrix() const {
     const Transform& t = GetTransform();
-    // The camera's frame without scale, then flip z: OpenGL views look down -z.
-    glm::mat4 world = glm::translate(glm::mat4(1.0f), t.Position()) * glm::mat4_cast(t.Rotation());
-    return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(world);
+    // The inverse of the camera's frame (without scale), then z flipped: OpenGL views look down
+    // -z. Cheap: called for every visibility test.
+    const glm::mat3 r = glm::transpose(glm::mat3_cast(t.Rotation()));
+    glm::mat4 view(r);
+    view[3] = glm::vec4(-(r * t.Position()), 1.0f);
+    return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * view;
 }
 
 glm::mat4 Camera::ProjectionMatrix() const {

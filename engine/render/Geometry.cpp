@@ -14,8 +14,10 @@ constexpr int kRings = 8;     // per quarter circle of a sphere or capsule end
 void AddQuad(Geometry& g, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n, float part) {
     // a b c d counter-clockwise seen from the side n points to.
     const auto base = uint32_t(g.vertices.size());
-    for (const glm::vec3& p : {a, b, c, d}) g.vertices.push_back({p, n, part});
-    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) g.indices.push_back(base + i);
+    for (const glm::vec3& p : {a, b, c, d})
+        g.vertices.push_back({p, n, part});
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+        g.indices.push_back(base + i);
 }
 
 void Box(Geometry& g) {
@@ -51,8 +53,10 @@ void Disc(Geometry& g, float y, bool up, float part) {
     for (int i = 0; i < kSegments; ++i) {
         const uint32_t a = centre + 1 + uint32_t(i), b = centre + 1 + uint32_t((i + 1) % kSegments);
         // Around() turns from +x towards +z: clockwise seen from above.
-        if (up) g.indices.insert(g.indices.end(), {centre, b, a});
-        else g.indices.insert(g.indices.end(), {centre, a, b});
+        if (up)
+            g.indices.insert(g.indices.end(), {centre, b, a});
+        else
+            g.indices.insert(g.indices.end(), {centre, a, b});
     }
 }
 
@@ -64,7 +68,8 @@ void Band(Geometry& g, const std::vector<float>& ys, const std::vector<float>& r
     for (size_t r = 0; r < ys.size(); ++r)
         for (int i = 0; i < kSegments; ++i) {
             const glm::vec2 c = Around(i);
-            const glm::vec3 n = glm::normalize(glm::vec3(c.x * normalsRY[r].x, normalsRY[r].y, c.y * normalsRY[r].x));
+            const glm::vec3 n =
+                glm::normalize(glm::vec3(c.x * normalsRY[r].x, normalsRY[r].y, c.y * normalsRY[r].x));
             g.vertices.push_back({{c.x * radii[r], ys[r], c.y * radii[r]}, n, part});
         }
     for (size_t r = 0; r + 1 < ys.size(); ++r)
@@ -102,8 +107,10 @@ void Capsule(Geometry& g, float c, float ry) {
         radii.push_back(std::max(0.0f, 0.5f * cl));
         normals.push_back({cl / 0.5f, sl / ry});
     };
-    for (int r = 0; r <= kRings; ++r) ring(-kPi / 2 + kPi / 2 * float(r) / kRings, -c);
-    for (int r = 0; r <= kRings; ++r) ring(kPi / 2 * float(r) / kRings, c);
+    for (int r = 0; r <= kRings; ++r)
+        ring(-kPi / 2 + kPi / 2 * float(r) / kRings, -c);
+    for (int r = 0; r <= kRings; ++r)
+        ring(kPi / 2 * float(r) / kRings, c);
     Band(g, ys, radii, normals, 0);
 }
 

@@ -1,7 +1,7 @@
 #include "engine/render/GlRenderBackend.h"
 
-#include <cfloat>
 #include <algorithm>
+#include <cfloat>
 #include <cstddef>
 #include <iterator>
 #include <stdexcept>
@@ -284,7 +284,9 @@ struct Program {
         }
     }
     GLint U(const char* name) const { return glGetUniformLocation(id, name); }
-    void Mat(const char* name, const glm::mat4& m) const { glUniformMatrix4fv(U(name), 1, GL_FALSE, &m[0][0]); }
+    void Mat(const char* name, const glm::mat4& m) const {
+        glUniformMatrix4fv(U(name), 1, GL_FALSE, &m[0][0]);
+    }
     void Vec3(const char* name, const glm::vec3& v) const { glUniform3f(U(name), v.x, v.y, v.z); }
     void Float(const char* name, float v) const { glUniform1f(U(name), v); }
 };
@@ -304,11 +306,14 @@ struct GpuBlob {
 
 void InstanceAttrib(GLuint location, GLint components, GLsizei stride, size_t offset) {
     glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset));
     glVertexAttribDivisor(location, 1);
 }
 
-bool ImGuiRunsHere() { return ImGui::GetCurrentContext() && ImGui::GetIO().BackendRendererUserData; }
+bool ImGuiRunsHere() {
+    return ImGui::GetCurrentContext() && ImGui::GetIO().BackendRendererUserData;
+}
 
 } // namespace
 
@@ -341,18 +346,21 @@ struct GlRenderBackend::Impl {
         glGenBuffers(1, &m.ibo);
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertices.size() * sizeof(GeometryVertex)), g.vertices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertices.size() * sizeof(GeometryVertex)),
+                     g.vertices.data(), GL_STATIC_DRAW);
         const GLsizei stride = sizeof(GeometryVertex);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(GeometryVertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(GeometryVertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(GeometryVertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(GeometryVertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(GeometryVertex, part)));
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(GeometryVertex, part)));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * sizeof(uint32_t)), g.indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * sizeof(uint32_t)),
+                     g.indices.data(), GL_STATIC_DRAW);
         m.count = GLsizei(g.indices.size());
         glBindVertexArray(0);
         return m;
@@ -385,10 +393,12 @@ struct GlRenderBackend::Impl {
             glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
             const GLsizei stride = sizeof(MeshInstance);
             for (GLuint c = 0; c < 4; ++c)
-                InstanceAttrib(3 + c, 4, stride, offset + offsetof(MeshInstance, model) + c * sizeof(glm::vec4));
+                InstanceAttrib(3 + c, 4, stride,
+                               offset + offsetof(MeshInstance, model) + c * sizeof(glm::vec4));
             InstanceAttrib(7, 4, stride, offset + offsetof(MeshInstance, color0));
             InstanceAttrib(8, 4, stride, offset + offsetof(MeshInstance, color1));
-            glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, GLsizei(b.instances.size()));
+            glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(b.instances.size()));
             offset += bytes;
         }
         glBindVertexArray(0);
@@ -400,7 +410,8 @@ struct GlRenderBackend::Impl {
         for (const ShadowBlob& s : f.shadows)
             blobs.push_back({glm::vec4(s.center, s.darkness), glm::vec4(s.axisU, s.axisV)});
         glBindBuffer(GL_ARRAY_BUFFER, blobVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(blobs.size() * sizeof(GpuBlob)), blobs.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(blobs.size() * sizeof(GpuBlob)), blobs.data(),
+                     GL_STREAM_DRAW);
         glUseProgram(blob.id);
         blob.Mat("uViewProjection", f.viewProjection);
         blob.Vec3("uColor", glm::vec3(f.shadowColor));
@@ -443,7 +454,8 @@ struct GlRenderBackend::Impl {
     void DrawLines(const FrameData& f) {
         if (f.lines.empty()) return;
         glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.lines.size() * sizeof(LineVertex)), f.lines.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.lines.size() * sizeof(LineVertex)), f.lines.data(),
+                     GL_STREAM_DRAW);
         glUseProgram(line.id);
         line.Mat("uViewProjection", f.viewProjection);
         glBindVertexArray(lineVao);
@@ -458,7 +470,8 @@ struct GlRenderBackend::Impl {
             quads.push_back({glm::vec4(q.center, float(int(q.shape))), glm::vec4(q.right, q.arcDegrees),
                              glm::vec4(q.up, q.corner), q.color});
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(GpuQuad)), quads.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(GpuQuad)), quads.data(),
+                     GL_STREAM_DRAW);
         glUseProgram(quad.id);
         quad.Mat("uViewProjection", f.viewProjection);
         glBindVertexArray(quadVao);
@@ -481,8 +494,10 @@ struct GlRenderBackend::Impl {
         dl.PushTextureID(io.Fonts->TexID);
         dl.PushClipRect(ImVec2(0, 0), ImVec2(float(f.logicalWidth), float(f.logicalHeight)));
         auto col = [](const Color& c) {
-            return IM_COL32(int(glm::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f), int(glm::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f),
-                            int(glm::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f), int(glm::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f));
+            return IM_COL32(int(glm::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f),
+                            int(glm::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f),
+                            int(glm::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f),
+                            int(glm::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f));
         };
         for (const TextItem& t : f.texts) {
             const char* begin = t.text.data();
@@ -506,7 +521,8 @@ struct GlRenderBackend::Impl {
         data.TotalIdxCount = dl.IdxBuffer.Size;
         data.DisplayPos = ImVec2(0, 0);
         data.DisplaySize = ImVec2(float(f.logicalWidth), float(f.logicalHeight));
-        data.FramebufferScale = ImVec2(float(drawable.x) / float(f.logicalWidth), float(drawable.y) / float(f.logicalHeight));
+        data.FramebufferScale =
+            ImVec2(float(drawable.x) / float(f.logicalWidth), float(drawable.y) / float(f.logicalHeight));
         ImGui_ImplOpenGL3_RenderDrawData(&data);
     }
 
@@ -547,7 +563,8 @@ GlRenderBackend::GlRenderBackend(Window& window) : _impl(std::make_unique<Impl>(
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         glBindBuffer(GL_ARRAY_BUFFER, instances);
         for (int i = 0; i < vec4s; ++i)
-            InstanceAttrib(GLuint(1 + i), 4, GLsizei(vec4s * sizeof(glm::vec4)), size_t(i) * sizeof(glm::vec4));
+            InstanceAttrib(GLuint(1 + i), 4, GLsizei(vec4s * sizeof(glm::vec4)),
+                           size_t(i) * sizeof(glm::vec4));
         glBindVertexArray(0);
     };
     cornerVao(m.quadVao, m.quadVbo, 4);
@@ -558,9 +575,11 @@ GlRenderBackend::GlRenderBackend(Window& window) : _impl(std::make_unique<Impl>(
     glBindVertexArray(m.lineVao);
     glBindBuffer(GL_ARRAY_BUFFER, m.lineVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<const void*>(offsetof(LineVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                          reinterpret_cast<const void*>(offsetof(LineVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<const void*>(offsetof(LineVertex, color)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                          reinterpret_cast<const void*>(offsetof(LineVertex, color)));
     glBindVertexArray(0);
     g_active = this;
 }
@@ -579,7 +598,8 @@ GlRenderBackend::~GlRenderBackend() {
     glDeleteBuffers(GLsizei(std::size(buffers)), buffers);
     const GLuint vaos[] = {m.quadVao, m.blobVao, m.lineVao, m.emptyVao};
     glDeleteVertexArrays(GLsizei(std::size(vaos)), vaos);
-    for (Program* p : {&m.mesh, &m.quad, &m.blob, &m.gradient, &m.flat, &m.line}) glDeleteProgram(p->id);
+    for (Program* p : {&m.mesh, &m.quad, &m.blob, &m.gradient, &m.flat, &m.line})
+        glDeleteProgram(p->id);
     if (g_active == this) g_active = nullptr;
 }
 
@@ -665,7 +685,8 @@ void GlRenderBackend::DrawScene(const FrameData& f) {
 
 void GlRenderBackend::DrawUi() {
     if (!ImGuiRunsHere()) return;
-    if (ImDrawData* d = ImGui::GetDrawData(); d && d->Valid && d->CmdListsCount > 0) ImGui_ImplOpenGL3_RenderDrawData(d);
+    if (ImDrawData* d = ImGui::GetDrawData(); d && d->Valid && d->CmdListsCount > 0)
+        ImGui_ImplOpenGL3_RenderDrawData(d);
 }
 
 bool GlRenderBackend::Capture(Image& out) {
@@ -686,7 +707,8 @@ bool GlRenderBackend::Capture(Image& out) {
     // GL rows come bottom-up.
     const size_t stride = size_t(size.x) * 4;
     for (int y = 0; y < size.y; ++y)
-        std::copy_n(rows.data() + size_t(size.y - 1 - y) * stride, stride, out.rgba.data() + size_t(y) * stride);
+        std::copy_n(rows.data() + size_t(size.y - 1 - y) * stride, stride,
+                    out.rgba.data() + size_t(y) * stride);
     return true;
 }
 

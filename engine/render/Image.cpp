@@ -26,7 +26,8 @@ bool ReadPng(const std::string& path, Image& out) {
     int w = 0, h = 0, n = 0;
     stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
     if (!data) {
-        LogError("could not read '" + path + "': " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+        LogError("could not read '" + path +
+                 "': " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
         return false;
     }
     out.width = w;

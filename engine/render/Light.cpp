@@ -9,8 +9,14 @@ ComponentRegistry<Light>& Registry() {
 }
 } // namespace
 
-const ComponentRegistry<Light>& Light::All() { return Registry(); }
-void Light::OnEnable() { Registry().Add(*this); }
-void Light::OnDisable() { Registry().Remove(*this); }
+const ComponentRegistry<Light>& Light::All() {
+    return Registry();
+}
+void Light::OnEnable() {
+    Registry().Add(*this);
+}
+void Light::OnDisable() {
+    Registry().Remove(*this);
+}
 
 } // namespace engine

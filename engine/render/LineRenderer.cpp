@@ -9,8 +9,14 @@ ComponentRegistry<LineRenderer>& Registry() {
 }
 } // namespace
 
-const ComponentRegistry<LineRenderer>& LineRenderer::All() { return Registry(); }
-void LineRenderer::OnEnable() { Registry().Add(*this); }
-void LineRenderer::OnDisable() { Registry().Remove(*this); }
+const ComponentRegistry<LineRenderer>& LineRenderer::All() {
+    return Registry();
+}
+void LineRenderer::OnEnable() {
+    Registry().Add(*this);
+}
+void LineRenderer::OnDisable() {
+    Registry().Remove(*this);
+}
 
 } // namespace engine

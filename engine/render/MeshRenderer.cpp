@@ -11,7 +11,9 @@ ComponentRegistry<MeshRenderer>& Registry() {
 }
 } // namespace
 
-const ComponentRegistry<MeshRenderer>& MeshRenderer::All() { return Registry(); }
+const ComponentRegistry<MeshRenderer>& MeshRenderer::All() {
+    return Registry();
+}
 
 MeshFilter* MeshRenderer::Filter() const {
     MeshFilter* f = _filter.Get();
@@ -27,6 +29,8 @@ void MeshRenderer::OnEnable() {
     Registry().Add(*this);
 }
 
-void MeshRenderer::OnDisable() { Registry().Remove(*this); }
+void MeshRenderer::OnDisable() {
+    Registry().Remove(*this);
+}
 
 } // namespace engine

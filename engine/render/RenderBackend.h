@@ -83,7 +83,7 @@ struct FrameData {
     // opaque ones first.
     std::vector<MeshBatch> batches;
     std::vector<ShadowBlob> shadows;
-    std::vector<LineVertex> lines; // triangles
+    std::vector<LineVertex> lines;   // triangles
     std::vector<QuadInstance> quads; // back to front
     std::vector<TextItem> texts;     // back to front
 

@@ -26,7 +26,9 @@ Renderer* g_current = nullptr;
 
 constexpr int kKinds = int(MeshKind::Count);
 
-float Cross2(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+float Cross2(glm::vec2 a, glm::vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 } // namespace
 
@@ -35,7 +37,8 @@ float Cross2(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
 
 void FrameData::Clear() {
     hasCamera = false;
-    for (MeshBatch& b : batches) b.instances.clear();
+    for (MeshBatch& b : batches)
+        b.instances.clear();
     shadows.clear();
     lines.clear();
     quads.clear();
@@ -44,7 +47,8 @@ void FrameData::Clear() {
 
 size_t FrameData::MeshInstanceCount() const {
     size_t n = 0;
-    for (const MeshBatch& b : batches) n += b.instances.size();
+    for (const MeshBatch& b : batches)
+        n += b.instances.size();
     return n;
 }
 
@@ -76,13 +80,17 @@ Renderer::~Renderer() {
     if (g_current == this) g_current = nullptr;
 }
 
-Renderer* Renderer::Current() { return g_current; }
+Renderer* Renderer::Current() {
+    return g_current;
+}
 
 void Renderer::Attach(World& world) {
     Detach();
     _worldId = world.Id();
-    _beginHook = world.AddHook(Phase::Initialization, "RenderBegin", [this] { BeginFrame(); }, HookPlace::Start);
-    _renderHook = world.AddHook(Phase::PostLateUpdate, "Render", [this] { Render(); }, HookPlace::End);
+    _beginHook = world.AddHook(
+        Phase::Initialization, "RenderBegin", [this] { BeginFrame(); }, HookPlace::Start);
+    _renderHook = world.AddHook(
+        Phase::PostLateUpdate, "Render", [this] { Render(); }, HookPlace::End);
 }
 
 void Renderer::Detach() {
@@ -96,11 +104,17 @@ void Renderer::Detach() {
     _worldId = 0;
 }
 
-void Renderer::SetUiDrawCallback(std::function<void()> callback) { _uiDraw = std::move(callback); }
+void Renderer::SetUiDrawCallback(std::function<void()> callback) {
+    _uiDraw = std::move(callback);
+}
 
-void Renderer::RequestScreenshot(std::string path) { _screenshotPath = std::move(path); }
+void Renderer::RequestScreenshot(std::string path) {
+    _screenshotPath = std::move(path);
+}
 
-void Renderer::BeginFrame() { _backend->BeginFrame(); }
+void Renderer::BeginFrame() {
+    _backend->BeginFrame();
+}
 
 void Renderer::Render() {
     Gather(_frame);
@@ -139,7 +153,8 @@ void Renderer::Gather(FrameData& f) {
     f.Clear();
     f.logicalWidth = Screen::Width();
     f.logicalHeight = Screen::Height();
-    for (Animator* a : Animator::All().Items()) a->SetVisible(false);
+    for (Animator* a : Animator::All().Items())
+        a->SetVisible(false);
 
     Camera* cam = Camera::Main();
     if (!cam) return;
@@ -168,7 +183,8 @@ void Renderer::Gather(FrameData& f) {
     const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
         r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
     const glm::vec4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-    for (int i = 0; i < 6; ++i) _planes[i] = planes[i] / glm::length(glm::vec3(planes[i]));
+    for (int i = 0; i < 6; ++i)
+        _planes[i] = planes[i] / glm::length(glm::vec3(planes[i]));
 
     // The light.
     Light* light = Light::All().Size() ? Light::All().Items().front() : nullptr;
@@ -199,7 +215,8 @@ void Renderer::Gather(FrameData& f) {
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.order < b.order;
     });
-    std::sort(f.texts.begin(), f.texts.end(), [](const TextItem& a, const TextItem& b) { return a.depth > b.depth; });
+    std::sort(f.texts.begin(), f.texts.end(),
+              [](const TextItem& a, const TextItem& b) { return a.depth > b.depth; });
 }
 
 void Renderer::GatherMesh(FrameData& f, ARenderer& r, MeshKind kind, const glm::vec3& size,
@@ -216,9 +233,9 @@ void Renderer::GatherMesh(FrameData& f, ARenderer& r, MeshKind kind, const glm::
     if (std::fabs(glm::determinant(glm::mat3(model))) < 1e-12f) return;
 
     const glm::vec3 c(model[3]);
-    const float radius =
-        0.5f * std::sqrt(glm::dot(glm::vec3(model[0]), glm::vec3(model[0])) + glm::dot(glm::vec3(model[1]), glm::vec3(model[1])) +
-                         glm::dot(glm::vec3(model[2]), glm::vec3(model[2])));
+    const float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(model[0]), glm::vec3(model[0])) +
+                                          glm::dot(glm::vec3(model[1]), glm::vec3(model[1])) +
+                                          glm::dot(glm::vec3(model[2]), glm::vec3(model[2])));
     // Shadows of parts just off screen still reach into it.
     const bool visible = InFrustum(c, radius);
     const auto& mats = r.materials;
@@ -295,7 +312,8 @@ void Renderer::GatherSprites(FrameData& f) {
         const Color color = s->sprite->color * s->color * s->MaterialColor();
         const float depth = glm::dot(pos - _camPos, _camForward);
         f.quads.push_back({pos, right, up, color, QuadShape(int(s->sprite->shape)),
-                           s->GetMaterialFloat("_Arc1", 360.0f), s->sprite->cornerRadius, depth, s->sortingOrder});
+                           s->GetMaterialFloat("_Arc1", 360.0f), s->sprite->cornerRadius, depth,
+                           s->sortingOrder});
         if (!s->sprite->glyph.empty() && depth > 0.0f) {
             const glm::vec4 clip = f.viewProjection * glm::vec4(pos, 1.0f);
             const glm::vec2 screen((clip.x / clip.w * 0.5f + 0.5f) * float(f.logicalWidth),
@@ -303,7 +321,8 @@ void Renderer::GatherSprites(FrameData& f) {
             const float pixels = 2.0f * glm::length(up) * _pixelsPerUnitAtOne / depth * 0.7f;
             Color gc = s->sprite->glyphColor;
             gc.a *= color.a;
-            if (pixels >= 3.0f) f.texts.push_back({s->sprite->glyph, screen, pixels, gc, Color(0.0f), false, depth});
+            if (pixels >= 3.0f)
+                f.texts.push_back({s->sprite->glyph, screen, pixels, gc, Color(0.0f), false, depth});
         }
     }
 }
@@ -331,7 +350,8 @@ void Renderer::GatherLines(FrameData& f) {
         if (n < 2 || !((_mask >> (o.Layer() & 31)) & 1u)) continue;
         const Transform& t = o.GetTransform();
         _linePoints.clear();
-        for (const glm::vec3& p : l->positions) _linePoints.push_back(l->useWorldSpace ? p : t.TransformPoint(p));
+        for (const glm::vec3& p : l->positions)
+            _linePoints.push_back(l->useWorldSpace ? p : t.TransformPoint(p));
         const glm::vec3 planeNormal = t.Forward();
         // Two ribbon edges per point, written in place, then turned into triangles.
         std::vector<LineVertex>& out = f.lines;
@@ -386,7 +406,8 @@ void Renderer::GatherTexts(FrameData& f) {
         if (screen.x < -margin || screen.x > float(f.logicalWidth) + margin || screen.y < -pixels ||
             screen.y > float(f.logicalHeight) + pixels)
             continue;
-        f.texts.push_back({w->text, screen, std::min(pixels, 400.0f), w->color, w->outlineColor, w->outline, depth});
+        f.texts.push_back(
+            {w->text, screen, std::min(pixels, 400.0f), w->color, w->outlineColor, w->outline, depth});
     }
 }
 

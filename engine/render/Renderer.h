@@ -68,13 +68,16 @@ public:
     bool ScreenshotPending() const { return !_screenshotPath.empty(); }
     int ScreenshotsWritten() const { return _screenshotsWritten; }
 
+    // What the last Render drew. Its texts point into the components' strings: read it before
+    // they change.
     const FrameData& LastFrame() const { return _frame; }
     RenderSettings& Settings() { return _settings; }
     IRenderBackend& Backend() { return *_backend; }
     uint64_t FramesRendered() const { return _framesRendered; }
 
 private:
-    void GatherMesh(FrameData& f, ARenderer& r, MeshKind kind, const glm::vec3& size, const glm::vec3& center);
+    void GatherMesh(FrameData& f, ARenderer& r, MeshKind kind, const glm::vec3& size,
+                    const glm::vec3& center);
     void GatherSprites(FrameData& f);
     void GatherParticles(FrameData& f);
     void GatherLines(FrameData& f);

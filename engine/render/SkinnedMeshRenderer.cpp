@@ -12,7 +12,9 @@ ComponentRegistry<SkinnedMeshRenderer>& Registry() {
 }
 } // namespace
 
-const ComponentRegistry<SkinnedMeshRenderer>& SkinnedMeshRenderer::All() { return Registry(); }
+const ComponentRegistry<SkinnedMeshRenderer>& SkinnedMeshRenderer::All() {
+    return Registry();
+}
 
 void SkinnedMeshRenderer::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
     if (mesh) {
@@ -25,14 +27,16 @@ void SkinnedMeshRenderer::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
 
 void SkinnedMeshRenderer::SetBlendShapeWeight(size_t index, float weight) {
     if (index >= blendShapes.size())
-        throw std::out_of_range("blend shape " + std::to_string(index) + " of " + std::to_string(blendShapes.size()));
+        throw std::out_of_range("blend shape " + std::to_string(index) + " of " +
+                                std::to_string(blendShapes.size()));
     if (_weights.size() < blendShapes.size()) _weights.resize(blendShapes.size(), 0.0f);
     _weights[index] = std::clamp(weight, 0.0f, 100.0f);
 }
 
 float SkinnedMeshRenderer::GetBlendShapeWeight(size_t index) const {
     if (index >= blendShapes.size())
-        throw std::out_of_range("blend shape " + std::to_string(index) + " of " + std::to_string(blendShapes.size()));
+        throw std::out_of_range("blend shape " + std::to_string(index) + " of " +
+                                std::to_string(blendShapes.size()));
     return index < _weights.size() ? _weights[index] : 0.0f;
 }
 
@@ -55,6 +59,8 @@ void SkinnedMeshRenderer::OnEnable() {
     Registry().Add(*this);
 }
 
-void SkinnedMeshRenderer::OnDisable() { Registry().Remove(*this); }
+void SkinnedMeshRenderer::OnDisable() {
+    Registry().Remove(*this);
+}
 
 } // namespace engine

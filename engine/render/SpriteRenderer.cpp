@@ -11,7 +11,9 @@ ComponentRegistry<SpriteRenderer>& Registry() {
 }
 } // namespace
 
-const ComponentRegistry<SpriteRenderer>& SpriteRenderer::All() { return Registry(); }
+const ComponentRegistry<SpriteRenderer>& SpriteRenderer::All() {
+    return Registry();
+}
 
 void SpriteRenderer::SetMaterialFloat(std::string_view key, float value) {
     for (auto& [k, v] : _floats)
@@ -32,10 +34,15 @@ void SpriteRenderer::SetSharedMaterial(const std::shared_ptr<Material>& material
     _floats.clear();
     _materialColor = material ? material->color : Color(1.0f);
     if (material)
-        for (const auto& [k, v] : material->Floats()) SetMaterialFloat(k, v);
+        for (const auto& [k, v] : material->Floats())
+            SetMaterialFloat(k, v);
 }
 
-void SpriteRenderer::OnEnable() { Registry().Add(*this); }
-void SpriteRenderer::OnDisable() { Registry().Remove(*this); }
+void SpriteRenderer::OnEnable() {
+    Registry().Add(*this);
+}
+void SpriteRenderer::OnDisable() {
+    Registry().Remove(*this);
+}
 
 } // namespace engine

@@ -9,8 +9,14 @@ ComponentRegistry<WorldText>& Registry() {
 }
 } // namespace
 
-const ComponentRegistry<WorldText>& WorldText::All() { return Registry(); }
-void WorldText::OnEnable() { Registry().Add(*this); }
-void WorldText::OnDisable() { Registry().Remove(*this); }
+const ComponentRegistry<WorldText>& WorldText::All() {
+    return Registry();
+}
+void WorldText::OnEnable() {
+    Registry().Add(*this);
+}
+void WorldText::OnDisable() {
+    Registry().Remove(*this);
+}
 
 } // namespace engine

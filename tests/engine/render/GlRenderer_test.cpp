@@ -22,6 +22,12 @@
 #include "tests/common/TestWorld.h"
 #include "tests/engine/render/SceneKit.h"
 
+// Mesa's software rasteriser keeps a few allocations it never frees; they are the driver's, not
+// ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:*_dri.so\nleak:libLLVM*\nleak:libEGL_mesa*\nleak:libgallium*\nleak:libglapi*\n";
+}
+
 namespace engine::testing {
 namespace {
 
@@ -90,7 +96,8 @@ protected:
 
 glm::ivec2 PixelOf(const Camera& cam, glm::vec3 world, const Image& image) {
     const glm::vec3 s = cam.WorldToScreenPoint(world);
-    return {int(s.x * float(image.width) / float(Screen::Width())), int(s.y * float(image.height) / float(Screen::Height()))};
+    return {int(s.x * float(image.width) / float(Screen::Width())),
+            int(s.y * float(image.height) / float(Screen::Height()))};
 }
 
 // A small garage corner: floor, boxes, a car of parts, a person, a sprite, a line, particles and
@@ -109,8 +116,9 @@ TEST_F(GlRenderer, DemoScene) {
     MeshPart(world(), &car, "Body", MeshKind::Box, {1.8f, 0.7f, 3.6f}, {0, 0.65f, 0}, Rgb(0x3a7bd5));
     MeshPart(world(), &car, "Cabin", MeshKind::Box, {1.5f, 0.6f, 1.8f}, {0, 1.3f, -0.2f}, Rgb(0xcfe3f7));
     for (int i = 0; i < 4; ++i) {
-        Object& w = MeshPart(world(), &car, "Wheel", MeshKind::Cylinder, {0.7f, 0.3f, 0.7f},
-                             {i % 2 ? 0.9f : -0.9f, 0.35f, i / 2 ? 1.1f : -1.1f}, Rgb(0x2b2b2b), Rgb(0xb0b0b0));
+        Object& w =
+            MeshPart(world(), &car, "Wheel", MeshKind::Cylinder, {0.7f, 0.3f, 0.7f},
+                     {i % 2 ? 0.9f : -0.9f, 0.35f, i / 2 ? 1.1f : -1.1f}, Rgb(0x2b2b2b), Rgb(0xb0b0b0));
         w.GetTransform().SetLocalEulerAngles({0, 0, 90});
         w.GetComponent<MeshRenderer>()->castShadow = false;
     }
@@ -125,12 +133,14 @@ TEST_F(GlRenderer, DemoScene) {
     for (const char* side : {"LeftLeg", "RightLeg"}) {
         Object& leg = world().CreateObject(side, &person);
         leg.GetTransform().SetLocalPosition({side[0] == 'L' ? -0.13f : 0.13f, 0.7f, 0});
-        MeshPart(world(), &leg, "Mesh", MeshKind::Capsule, {0.2f, 0.72f, 0.2f}, {0, -0.36f, 0}, Rgb(0x37474f));
+        MeshPart(world(), &leg, "Mesh", MeshKind::Capsule, {0.2f, 0.72f, 0.2f}, {0, -0.36f, 0},
+                 Rgb(0x37474f));
     }
     for (const char* side : {"LeftArm", "RightArm"}) {
         Object& arm = world().CreateObject(side, &person);
         arm.GetTransform().SetLocalPosition({side[0] == 'L' ? -0.36f : 0.36f, 1.3f, 0});
-        MeshPart(world(), &arm, "Mesh", MeshKind::Capsule, {0.16f, 0.6f, 0.16f}, {0, -0.3f, 0}, Rgb(0x4caf50));
+        MeshPart(world(), &arm, "Mesh", MeshKind::Capsule, {0.16f, 0.6f, 0.16f}, {0, -0.3f, 0},
+                 Rgb(0x4caf50));
     }
 
     Object& bubble = world().CreateObject("Bubble");
@@ -195,9 +205,11 @@ TEST_P(GlBoxes, ColoursLandWhereTheCameraProjectsThem) {
         glm::vec3 at;
         Color color;
         int channel;
-    } boxes[] = {{{-1.6f, 0.5f, 0.0f}, Rgb(0xd03030), 0}, {{0.0f, 0.5f, 1.5f}, Rgb(0x30c040), 1},
+    } boxes[] = {{{-1.6f, 0.5f, 0.0f}, Rgb(0xd03030), 0},
+                 {{0.0f, 0.5f, 1.5f}, Rgb(0x30c040), 1},
                  {{1.6f, 0.5f, 0.0f}, Rgb(0x3050e0), 2}};
-    for (const Box& b : boxes) MeshPart(world(), nullptr, "Box", MeshKind::Box, {1, 1, 1}, b.at, b.color);
+    for (const Box& b : boxes)
+        MeshPart(world(), nullptr, "Box", MeshKind::Box, {1, 1, 1}, b.at, b.color);
 
     const Image image = Shoot(std::string("boxes_") + GetParam().name + ".png");
     ASSERT_EQ(image.width, Screen::DrawableWidth());
@@ -206,11 +218,12 @@ TEST_P(GlBoxes, ColoursLandWhereTheCameraProjectsThem) {
         const glm::ivec2 p = PixelOf(cam, b.at + glm::vec3(0, 0.5f, 0), image);
         ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.x < image.width && p.y < image.height);
         const glm::u8vec4 c = image.At(p.x, p.y);
-        for (int other = 0; other < 3; ++other)
-            if (other != b.channel)
-                EXPECT_GT(int(c[b.channel]), int(c[other]) + 60)
-                    << "box " << b.channel << " at pixel " << p.x << "," << p.y << ": " << int(c.r) << " " << int(c.g)
-                    << " " << int(c.b);
+        for (int other = 0; other < 3; ++other) {
+            if (other == b.channel) continue;
+            EXPECT_GT(int(c[b.channel]), int(c[other]) + 60)
+                << "box " << b.channel << " at pixel " << p.x << "," << p.y << ": " << int(c.r) << " "
+                << int(c.g) << " " << int(c.b);
+        }
     }
     // The right box is on the right of the picture: x grows to the right.
     EXPECT_GT(PixelOf(cam, boxes[2].at, image).x, PixelOf(cam, boxes[0].at, image).x);
