@@ -8,8 +8,8 @@ namespace engine {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSegments = 24; // around the y axis
-constexpr int kRings = 8;     // per quarter circle of a sphere or capsule end
+constexpr int kSegments = 20; // around the y axis
+constexpr int kRings = 6;     // per quarter circle of a sphere or capsule end
 
 void AddQuad(Geometry& g, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n, float part) {
     // a b c d counter-clockwise seen from the side n points to.

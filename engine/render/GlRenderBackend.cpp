@@ -45,8 +45,11 @@ void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
-    vMirrored = determinant(mat3(model)) < 0.0 ? 1.0 : 0.0;
+    // The inverse transpose of rotation * scale, without an inverse per vertex (exact unless a
+    // parent's non-uniform scale shears the part).
+    mat3 m = mat3(model);
+    vNormal = m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])));
+    vMirrored = dot(cross(m[0], m[1]), m[2]) < 0.0 ? 1.0 : 0.0;
     vColor = aPart > 0.5 ? iColor1 : iColor0;
     gl_Position = uViewProjection * world;
 }

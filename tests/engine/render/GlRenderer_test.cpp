@@ -123,24 +123,35 @@ TEST_F(GlRenderer, DemoScene) {
         w.GetComponent<MeshRenderer>()->castShadow = false;
     }
 
-    Object& person = world().CreateObject("Person");
-    person.GetTransform().SetPosition({-1.2f, 0.0f, -0.5f});
-    auto& anim = person.AddComponent<Animator>();
-    anim.AddParameter({"Speed", AnimatorParameterType::Float});
-    anim.SetFloat("Speed", 1.0f);
-    MeshPart(world(), &person, "Torso", MeshKind::Capsule, {0.55f, 0.8f, 0.4f}, {0, 1.05f, 0}, Rgb(0x4caf50));
-    MeshPart(world(), &person, "Head", MeshKind::Sphere, {0.42f, 0.42f, 0.42f}, {0, 1.7f, 0}, Rgb(0xf1c27d));
-    for (const char* side : {"LeftLeg", "RightLeg"}) {
-        Object& leg = world().CreateObject(side, &person);
-        leg.GetTransform().SetLocalPosition({side[0] == 'L' ? -0.13f : 0.13f, 0.7f, 0});
-        MeshPart(world(), &leg, "Mesh", MeshKind::Capsule, {0.2f, 0.72f, 0.2f}, {0, -0.36f, 0},
-                 Rgb(0x37474f));
-    }
-    for (const char* side : {"LeftArm", "RightArm"}) {
-        Object& arm = world().CreateObject(side, &person);
-        arm.GetTransform().SetLocalPosition({side[0] == 'L' ? -0.36f : 0.36f, 1.3f, 0});
-        MeshPart(world(), &arm, "Mesh", MeshKind::Capsule, {0.16f, 0.6f, 0.16f}, {0, -0.3f, 0},
-                 Rgb(0x4caf50));
+    // Two people: one walking, one standing with its arms out holding something.
+    for (int who = 0; who < 2; ++who) {
+        Object& person = world().CreateObject("Person");
+        person.GetTransform().SetPosition(who == 0 ? glm::vec3(-1.2f, 0.0f, -0.5f)
+                                                   : glm::vec3(-0.3f, 0.0f, -2.2f));
+        person.GetTransform().SetEulerAngles({0, who == 0 ? 0.0f : 60.0f, 0});
+        auto& anim = person.AddComponent<Animator>();
+        anim.AddParameter({"Speed", AnimatorParameterType::Float});
+        anim.AddParameter({"IsHolding", AnimatorParameterType::Bool});
+        anim.SetFloat("Speed", who == 0 ? 1.0f : 0.0f);
+        anim.SetBool("IsHolding", who == 1);
+        const Color shirt = who == 0 ? Rgb(0x4caf50) : Rgb(0xef6c00);
+        MeshPart(world(), &person, "Torso", MeshKind::Capsule, {0.55f, 0.8f, 0.4f}, {0, 1.05f, 0}, shirt);
+        MeshPart(world(), &person, "Head", MeshKind::Sphere, {0.42f, 0.42f, 0.42f}, {0, 1.7f, 0},
+                 Rgb(0xf1c27d));
+        for (const char* side : {"LeftLeg", "RightLeg"}) {
+            Object& leg = world().CreateObject(side, &person);
+            leg.GetTransform().SetLocalPosition({side[0] == 'L' ? -0.13f : 0.13f, 0.7f, 0});
+            MeshPart(world(), &leg, "Mesh", MeshKind::Capsule, {0.2f, 0.72f, 0.2f}, {0, -0.36f, 0},
+                     Rgb(0x37474f));
+        }
+        for (const char* side : {"LeftArm", "RightArm"}) {
+            Object& arm = world().CreateObject(side, &person);
+            arm.GetTransform().SetLocalPosition({side[0] == 'L' ? -0.36f : 0.36f, 1.3f, 0});
+            MeshPart(world(), &arm, "Mesh", MeshKind::Capsule, {0.16f, 0.6f, 0.16f}, {0, -0.3f, 0}, shirt);
+        }
+        if (who == 1)
+            MeshPart(world(), &person, "Carried", MeshKind::Box, {0.5f, 0.3f, 0.5f}, {0, 1.05f, 0.6f},
+                     Rgb(0x8d6e63));
     }
 
     Object& bubble = world().CreateObject("Bubble");
