@@ -1,6 +1,7 @@
 // The OpenGL renderer drawing into an offscreen window (SDL's offscreen driver: GL 3.3 through
 // EGL, no display needed). Where no window can be made the tests skip and say why.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -194,6 +195,19 @@ TEST_F(GlRenderer, DemoScene) {
     const glm::u8vec4 c = image.At(crate.x, crate.y);
     EXPECT_GT(c.r, c.g) << int(c.r) << "," << int(c.g) << "," << int(c.b);
     EXPECT_EQ(_renderer->ScreenshotsWritten(), 1);
+    // The UI's window (top left) is drawn over the scene.
+    const glm::u8vec4 hud = image.At(24, 24);
+    EXPECT_LT(int(hud.r) + int(hud.g) + int(hud.b), 150);
+    // The label's white letters are somewhere around its point.
+    const glm::ivec2 at = PixelOf(cam, {-1.8f, 2.8f, 2.5f}, image);
+    int white = 0;
+    for (int y = at.y - 12; y <= at.y + 12; ++y)
+        for (int x = at.x - 60; x <= at.x + 60; ++x) {
+            const glm::u8vec4 p =
+                image.At(std::clamp(x, 0, image.width - 1), std::clamp(y, 0, image.height - 1));
+            white += p.r > 235 && p.g > 235 && p.b > 235;
+        }
+    EXPECT_GT(white, 20);
 }
 
 // Three boxes of known colours on a grey floor, seen from above at an angle. Each box's top
