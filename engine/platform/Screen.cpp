@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace engine {
 
@@ -35,10 +36,14 @@ int Screen::Height() {
     if (s.requestedW <= 0) return s.windowH;
     // Keep the window's aspect ratio at the requested width.
     if (s.windowW <= 0 || s.windowH <= 0) return s.requestedH;
-    return std::max(1, int(std::lround(double(s.requestedW) * s.windowH / s.windowW)));
+    const int h = std::max(1, int(std::lround(double(s.requestedW) * s.windowH / s.windowW)));
+    // The height asked for when it fits the window (the game rounds its own way).
+    return std::abs(h - s.requestedH) <= 1 ? s.requestedH : h;
 }
 
-float Screen::Dpi() { return S().dpi; }
+float Screen::Dpi() {
+    return S().dpi;
+}
 
 void Screen::SetResolution(int width, int height, bool fullScreen, int preferredRefreshRate) {
     ScreenState& s = S();
@@ -50,23 +55,35 @@ void Screen::SetResolution(int width, int height, bool fullScreen, int preferred
     ++s.serial;
 }
 
-bool Screen::FullScreen() { return S().fullScreen; }
-int Screen::PreferredRefreshRate() { return S().refreshRate; }
+bool Screen::FullScreen() {
+    return S().fullScreen;
+}
+int Screen::PreferredRefreshRate() {
+    return S().refreshRate;
+}
 
-int Screen::TargetFrameRate() { return S().targetFrameRate; }
+int Screen::TargetFrameRate() {
+    return S().targetFrameRate;
+}
 void Screen::SetTargetFrameRate(int fps) {
     S().targetFrameRate = fps <= 0 ? -1 : fps;
     ++S().serial;
 }
 
-int Screen::VSyncCount() { return S().vsync; }
+int Screen::VSyncCount() {
+    return S().vsync;
+}
 void Screen::SetVSyncCount(int count) {
     S().vsync = std::clamp(count, 0, 4);
     ++S().serial;
 }
 
-ThreadPriority Screen::BackgroundLoadingPriority() { return S().loading; }
-void Screen::SetBackgroundLoadingPriority(ThreadPriority priority) { S().loading = priority; }
+ThreadPriority Screen::BackgroundLoadingPriority() {
+    return S().loading;
+}
+void Screen::SetBackgroundLoadingPriority(ThreadPriority priority) {
+    S().loading = priority;
+}
 
 void Screen::SetWindowSize(int width, int height, int drawableWidth, int drawableHeight) {
     ScreenState& s = S();
@@ -76,13 +93,27 @@ void Screen::SetWindowSize(int width, int height, int drawableWidth, int drawabl
     s.drawableH = std::max(1, drawableHeight);
 }
 
-int Screen::WindowWidth() { return S().windowW; }
-int Screen::WindowHeight() { return S().windowH; }
-int Screen::DrawableWidth() { return S().drawableW; }
-int Screen::DrawableHeight() { return S().drawableH; }
-void Screen::SetDpi(float dpi) { S().dpi = dpi > 0 ? dpi : 96.0f; }
-uint32_t Screen::SettingsSerial() { return S().serial; }
+int Screen::WindowWidth() {
+    return S().windowW;
+}
+int Screen::WindowHeight() {
+    return S().windowH;
+}
+int Screen::DrawableWidth() {
+    return S().drawableW;
+}
+int Screen::DrawableHeight() {
+    return S().drawableH;
+}
+void Screen::SetDpi(float dpi) {
+    S().dpi = dpi > 0 ? dpi : 96.0f;
+}
+uint32_t Screen::SettingsSerial() {
+    return S().serial;
+}
 
-void Screen::ResetForTests() { S() = ScreenState{}; }
+void Screen::ResetForTests() {
+    S() = ScreenState{};
+}
 
 } // namespace engine

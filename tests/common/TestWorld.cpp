@@ -1,7 +1,9 @@
 #include "tests/common/TestWorld.h"
 
 #include "engine/core/Resources.h"
+#include "engine/input/Input.h"
 #include "engine/platform/PublisherSdk.h"
+#include "engine/platform/Screen.h"
 #include "foundation/Locator.h"
 #include "foundation/LoopUtil.h"
 
@@ -12,6 +14,8 @@ void ResetGlobals() {
     game::LoopUtil::ResetForTests();
     PublisherSdk::Get().Reset();
     Resources::Clear();
+    Input::ResetForTests();
+    Screen::ResetForTests();
 }
 
 TestWorld::TestWorld() {
@@ -27,12 +31,14 @@ TestWorld::~TestWorld() {
 }
 
 void TestWorld::StepFrames(int n) {
-    for (int i = 0; i < n; ++i) _world->Step();
+    for (int i = 0; i < n; ++i)
+        _world->Step();
 }
 
 void TestWorld::StepSeconds(double seconds) {
     const double end = _clock->Now() + seconds - 1e-9;
-    while (_clock->Now() < end) _world->Step();
+    while (_clock->Now() < end)
+        _world->Step();
 }
 
 } // namespace engine::testing

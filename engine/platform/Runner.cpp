@@ -1,0 +1,84 @@
+#include "engine/platform/Runner.h"
+
+#include <thread>
+
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/GlRenderBackend.h"
+
+namespace engine {
+
+Runner::Runner(const RunnerOptions& options) {
+    if (options.headless) {
+        _renderer = std::make_unique<Renderer>(std::make_unique<NullRenderBackend>());
+        return;
+    }
+    _window = std::make_unique<Window>(options.window);
+    _renderer = std::make_unique<Renderer>(std::make_unique<GlRenderBackend>(*_window));
+}
+
+Runner::~Runner() {
+    // The renderer's GL objects go before the window's context.
+    _renderer.reset();
+    _window.reset();
+}
+
+std::unique_ptr<IClock> Runner::MakeClock() const {
+    if (Headless()) return std::make_unique<VirtualClock>(1.0 / 60.0);
+    return std::make_unique<RealClock>();
+}
+
+void Runner::Attach(World& world) {
+    if (_attachedWorld == world.Id()) return;
+    _attachedWorld = world.Id();
+    Input::Attach(world);
+    _renderer->Attach(world);
+}
+
+bool Runner::Frame(World& world) {
+    Attach(world);
+    if (_window && !_window->PumpEvents()) _quit = true;
+    if (_quit) return false;
+    if (!_screenshotPath.empty() && world.GetTime().FrameCount() + 1 == _screenshotFrame) {
+        _renderer->RequestScreenshot(_screenshotPath);
+        _screenshotPath.clear();
+    }
+    world.Step();
+    Pace();
+    return !_quit;
+}
+
+int64_t Runner::Run(World& world, const RunLimits& limits) {
+    Attach(world);
+    const double start = world.GetTime().UnscaledTime();
+    int64_t frames = 0;
+    while (!_quit) {
+        if (limits.frames > 0 && frames >= limits.frames) break;
+        if (limits.seconds > 0.0 && world.GetTime().UnscaledTime() - start >= limits.seconds - 1e-9) break;
+        if (!Frame(world)) break;
+        ++frames;
+    }
+    return frames;
+}
+
+void Runner::ScreenshotAtFrame(std::string path, uint64_t frame) {
+    _screenshotPath = std::move(path);
+    _screenshotFrame = frame;
+}
+
+void Runner::Pace() {
+    using clock = std::chrono::steady_clock;
+    const int fps = Screen::TargetFrameRate();
+    if (!_window || Screen::VSyncCount() > 0 || fps <= 0) return;
+    const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    const auto now = clock::now();
+    if (_nextFrame == clock::time_point{}) _nextFrame = now;
+    _nextFrame += period;
+    if (_nextFrame > now)
+        std::this_thread::sleep_until(_nextFrame);
+    else if (now - _nextFrame > period)
+        _nextFrame = now; // fell behind: no rush to catch up
+}
+
+} // namespace engine
