@@ -50,6 +50,7 @@ public:
     // Unique among all Worlds of the process, never reused: tells a new World apart from a
     // destroyed one that happened to live at the same address.
     uint64_t Serial() const { return _serial; }
+    uint64_t Id() const { return _serial; }
 
     // --- Frame ---
     // Runs one whole frame.
