@@ -168,4 +168,15 @@ TEST_F(StackingTest, ThreeHundredSlotsAtMostEvenWhenCapacityAllowsMore) {
     EXPECT_TRUE(stack.Pick(Spawn(StackableId::Foam))) << "a freed slot takes an item again";
 }
 
+TEST_F(StackingTest, AFlightWhoseCarrierWasDestroyedReturnsItsItemToItsPool) {
+    StackComponent& stack = MakeStack();
+    Stackable& item = Spawn(StackableId::Fuel);
+    ASSERT_TRUE(stack.Pick(item));
+    const size_t idle = PoolOf(StackableId::Fuel).IdleCount();
+    world().Destroy(stack.GetObject());
+    StepFrames(kFlightFrames);
+    EXPECT_FALSE(item.GetObject().ActiveSelf());
+    EXPECT_EQ(PoolOf(StackableId::Fuel).IdleCount(), idle + 1);
+}
+
 } // namespace
