@@ -8,7 +8,6 @@
 #include "foundation/SerializedDatabase.h"
 #include "stacking/Stackable.h"
 
-GS_REGISTER_TYPE(game::StackableDefinition)
 GS_REGISTER_TYPE(game::ServiceStackableDatabase)
 
 namespace game {

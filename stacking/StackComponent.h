@@ -41,7 +41,7 @@ public:
     ObservableEvent<ItemList> OnUpdate;
 
     StackComponent();
-    // Copied from its template: the editor fields only.
+    // Copied from its template: the editor fields and the accepted kinds, nothing carried.
     StackComponent(const StackComponent& other);
 
     // Carried items; those in flight are not counted.

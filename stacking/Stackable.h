@@ -44,9 +44,6 @@ public:
     // to half size; then Remove.
     void TweenRemove(const glm::vec3& posTo, float arcHeight);
 
-    // The animation now moving the item (pick flight or leaving flight); empty when none.
-    EZ& Animation() { return _tween; }
-
     static void Describe(engine::TypeBuilder<Stackable>& t);
 
 private:

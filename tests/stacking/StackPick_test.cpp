@@ -1,3 +1,4 @@
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,6 +103,8 @@ TEST_F(StackingTest, PickFlightTakesThreeTenthsOfASecondAlongAnArcOntoTheTop) {
     game::testing::FakeVibration vibration;
     game::Locator::Single<game::IVibration>().Attach(&vibration);
     StackComponent& stack = MakeStack(glm::vec3(0), 4);
+    const glm::quat facing = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    stack.GetTransform().SetRotation(facing);
     stack.vibrate = true;
     Carry(stack, {StackableId::Fuel});
     game::testing::UpdateLog log;
@@ -131,6 +134,8 @@ TEST_F(StackingTest, PickFlightTakesThreeTenthsOfASecondAlongAnArcOntoTheTop) {
     EXPECT_EQ(log.raises[0], (std::vector{StackableId::Fuel, StackableId::Fuel}));
     EXPECT_EQ(vibration.light, 1);
     EXPECT_EQ(item.GetTransform().LocalScale(), glm::vec3(1.0f));
+    EXPECT_NEAR(std::abs(glm::dot(item.GetTransform().Rotation(), facing)), 1.0f, 1e-5f)
+        << "turned to the carrier";
     EXPECT_EQ(stack.SlotPosition(1), top) << "the slot starts where the item landed";
 }
 
