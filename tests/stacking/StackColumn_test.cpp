@@ -89,9 +89,10 @@ TEST_P(ColumnOffScreen, AColumnTheCameraCannotSeeMovesOnlyOnEveryEighthFrame) {
         if (At(0) != before) moved.push_back(engine::Time::Get().FrameCount());
     }
     EXPECT_EQ(int(moved.size()), c.movingFrames);
-    if (c.hidden)
+    if (c.hidden) {
         for (uint64_t f : moved)
             EXPECT_EQ(f % 8, 0u) << f;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stack, ColumnOffScreen,
