@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "player/JoystickState.h"
+#include "stacking/StackableId.h"
 
 namespace engine {
 class Transform;
@@ -13,7 +15,6 @@ namespace game {
 class LootableDefinition;
 
 // The avatar the person steers, as the game flow, stations and zones reach it.
-// (The carried-stack queries join this interface with the stacks.)
 class IPlayer {
 public:
     virtual ~IPlayer() = default;
@@ -25,9 +26,17 @@ public:
     // The opening camera animation of a level.
     virtual void StartAnimation() = 0;
     virtual void SetWorkAnimation(bool state) = 0;
+    // The carried stack holds an item of one of these kinds.
+    virtual bool HaveStackable(std::span<const StackableId> acceptable) = 0;
+    // The carried stack can take an item of that weight.
+    virtual bool HaveSpace(int weight) = 0;
     // Sets the balance of that kind to 0.
     virtual void ClearBalance(const LootableDefinition& type) = 0;
     virtual std::shared_ptr<LootableDefinition> GetLootType() = 0;
+    // The carried stack holds at least one item.
+    virtual bool HaveAnyStack() = 0;
+    // Every carried item is of kind `id`; true for an empty stack.
+    virtual bool HaveOnlyId(StackableId id) = 0;
 };
 
 } // namespace game

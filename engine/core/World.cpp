@@ -220,8 +220,14 @@ void World::CallSafely(Component& c, void (*call)(Component&), const char* what)
 
 void World::RunStartSteps() {
     if (_startQueue.empty()) return;
-    std::vector<Ref<Component>> queue;
+    // Starts queued by these OnStart calls wait for the next frame. The two lists trade places
+    // and keep their room, so a pooled object coming back into use allocates nothing here.
+    std::vector<Ref<Component>>& queue = _startBatch;
     queue.swap(_startQueue);
+    struct Done {
+        std::vector<Ref<Component>>& q;
+        ~Done() { q.clear(); }
+    } done{queue};
     for (const auto& ref : queue) {
         Component* c = ref.Get();
         if (!c) continue;
@@ -314,10 +320,21 @@ void World::CollectSubtree(Object& root, std::vector<Object*>& out) {
 }
 
 void World::RefreshActive(Object& root) {
-    std::vector<Object*> subtree;
+    // Lists kept per nesting level (a callback may activate other objects), so that pooled
+    // objects going in and out of use allocate nothing once warm.
+    if (_activeScratch.size() <= _activeDepth) _activeScratch.push_back(std::make_unique<ActiveScratch>());
+    ActiveScratch& scratch = *_activeScratch[_activeDepth];
+    struct Nest {
+        size_t& depth;
+        explicit Nest(size_t& d) : depth(d) { ++depth; }
+        ~Nest() { --depth; }
+    } nest(_activeDepth);
+    std::vector<Object*>& subtree = scratch.subtree;
+    std::vector<Object*>& changed = scratch.changed;
+    subtree.clear();
+    changed.clear();
     CollectSubtree(root, subtree);
     // First settle every flag, then run callbacks, so a callback sees a consistent tree.
-    std::vector<Object*> changed;
     for (Object* o : subtree) {
         const Object* p = o->Parent();
         o->_activeInHierarchy = o->_activeSelf && (!p || p->_activeInHierarchy);

@@ -177,10 +177,16 @@ private:
     std::vector<Ref<Object>> _destroyQueue;
     std::vector<Ref<Component>> _destroyComponentQueue;
     std::vector<Ref<Component>> _startQueue;
+    std::vector<Ref<Component>> _startBatch; // the starts being run now
     std::vector<Component*> _tickLists[4];
     bool _tickDirty[4] = {};
     double _fixedAccumulator = 0.0;
     bool _tearingDown = false;
+    struct ActiveScratch {
+        std::vector<Object*> subtree, changed;
+    };
+    std::vector<std::unique_ptr<ActiveScratch>> _activeScratch; // one per nested RefreshActive
+    size_t _activeDepth = 0;
 };
 
 } // namespace engine

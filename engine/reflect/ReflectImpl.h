@@ -2,6 +2,8 @@
 // Implementation details of Reflect.h: field codecs and the type builder.
 
 #include <array>
+#include <map>
+#include <string>
 #include <type_traits>
 
 #include <glm/glm.hpp>
@@ -177,6 +179,47 @@ struct FieldCodec<std::vector<T>> {
         requires kHasRefs<T>
     {
         for (auto& e : v) FieldCodec<T>::Remap(e, map);
+    }
+};
+
+// Maps keyed by an enumeration: an object whose keys are member names or numbers,
+// {"Fuel": {...}, "101": {...}}. Naming one key twice (by name and by number) is an error.
+template <class K, class V>
+struct FieldCodec<std::map<K, V>, std::enable_if_t<std::is_enum_v<K>>> {
+    static constexpr const char* kind = "map";
+    static void Read(std::map<K, V>& v, const nlohmann::json& j, ReadContext& ctx) {
+        if (!j.is_object()) ctx.Fail("expected a record of entries by key, got " + detail::JsonTypeName(j));
+        v.clear();
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            ReadContext::Scope s(ctx, "[" + it.key() + "]");
+            K key{};
+            FieldCodec<K>::Read(key, KeyJson(it.key()), ctx);
+            auto [entry, fresh] = v.try_emplace(key);
+            if (!fresh) ctx.Fail("the key '" + it.key() + "' names an entry given before");
+            FieldCodec<V>::Read(entry->second, it.value(), ctx);
+        }
+    }
+    static nlohmann::json Write(const std::map<K, V>& v) {
+        nlohmann::json out = nlohmann::json::object();
+        for (const auto& [key, value] : v) {
+            const nlohmann::json k = FieldCodec<K>::Write(key);
+            out[k.is_string() ? k.get<std::string>() : k.dump()] = FieldCodec<V>::Write(value);
+        }
+        return out;
+    }
+    static void Remap(std::map<K, V>& v, const CloneMap& map)
+        requires kHasRefs<V>
+    {
+        for (auto& [key, value] : v) FieldCodec<V>::Remap(value, map);
+    }
+
+private:
+    // A key of digits (with an optional minus) reads as the member's number.
+    static nlohmann::json KeyJson(const std::string& key) {
+        const size_t digits = key.size() - (!key.empty() && key[0] == '-' ? 1 : 0);
+        if (digits > 0 && digits <= 10 && key.find_first_not_of("0123456789", key.size() - digits) == std::string::npos)
+            return std::stoll(key);
+        return key;
     }
 };
 

@@ -58,8 +58,12 @@ struct FakePlayer : engine::Component, IPlayer {
     void FocusCamera() override { calls.push_back("focus"); }
     void StartAnimation() override { calls.push_back("start"); }
     void SetWorkAnimation(bool) override {}
+    bool HaveStackable(std::span<const StackableId>) override { return false; }
+    bool HaveSpace(int) override { return true; }
     void ClearBalance(const LootableDefinition&) override { calls.push_back("clear"); }
     std::shared_ptr<LootableDefinition> GetLootType() override { return money; }
+    bool HaveAnyStack() override { return false; }
+    bool HaveOnlyId(StackableId) override { return true; }
 };
 
 // Boots the real start scene and global services from the asset folder.

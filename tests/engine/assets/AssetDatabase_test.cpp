@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 
@@ -41,6 +42,7 @@ struct Part : engine::Component {
     glm::quat turn{1, 0, 0, 0};
     glm::vec4 tint{1};
     std::vector<Price> prices;
+    std::map<Kind, Price> priceByKind;
     engine::Ref<engine::Object> target;
     engine::Ref<Part> peer;
     engine::Ref<engine::Object> prefab;
@@ -57,6 +59,7 @@ struct Part : engine::Component {
             .Field("turn", &Part::turn)
             .Field("tint", &Part::tint)
             .Field("prices", &Part::prices)
+            .Field("priceByKind", &Part::priceByKind)
             .Field("target", &Part::target)
             .Field("peer", &Part::peer)
             .Field("prefab", &Part::prefab)
@@ -118,6 +121,7 @@ TEST_F(AssetTest, ReadsEveryFieldKindAndKeepsDefaultsForTheRest) {
          "components": [{"type": "Part", "count": 7, "weight": 2, "heavy": true, "label": "lift", "kind": "Engine",
                          "size": [3, 4], "offset": [0.5, 0, -1], "turn": [0, 180, 0], "tint": [0.1, 0.2, 0.3],
                          "prices": [{"amount": 5}, {"amount": 9, "currency": "Gems"}],
+                         "priceByKind": {"Engine": {"amount": 2}, "102": {"amount": 3, "currency": "Gems"}},
                          "target": {"ref": "Garage/Door"}, "peer": {"id": "door"},
                          "prefab": {"template": "templates/Wheel"}, "definition": "Definitions/Money"}],
          "children": [{"name": "Door", "id": "door", "active": false, "components": [{"type": "Part", "kind": 102}]}]}
@@ -139,6 +143,9 @@ TEST_F(AssetTest, ReadsEveryFieldKindAndKeepsDefaultsForTheRest) {
     ASSERT_EQ(p.prices.size(), 2u);
     EXPECT_EQ(p.prices[0].currency, "Money");
     EXPECT_EQ(p.prices[1].currency, "Gems");
+    ASSERT_EQ(p.priceByKind.size(), 2u);
+    EXPECT_EQ(p.priceByKind.at(fixture::Kind::Engine).amount, 2);
+    EXPECT_EQ(p.priceByKind.at(fixture::Kind::Spoiler).currency, "Gems");
     Object& door = garage.GetTransform().Find("Door")->GetObject();
     EXPECT_EQ(p.target.Get(), &door);
     EXPECT_EQ(p.peer.Get(), door.GetComponent<Part>());
@@ -204,6 +211,12 @@ TEST_F(AssetTest, BadFilesFailWithAMessageThatNamesWhereAndLeaveNothingBehind) {
         {R"({"objects": [{"name": "A", "components": [{"type": "Part", "definition": "Definitions/None"}]}]})",
          {"field 'definition'", "Definitions/None"}},
         {R"({"objects": [{"name": "A", "positon": [1, 2, 3]}]})", {"unknown key 'positon'"}},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Part", "priceByKind": {"Tyre": {}}}]}]})",
+         {"field 'priceByKind'", "[Tyre]", "unknown name 'Tyre'"}},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Part", "priceByKind": {"Engine": {}, "101": {}}}]}]})",
+         {"field 'priceByKind'", "given before"}},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Part", "priceByKind": [1]}]}]})",
+         {"field 'priceByKind'", "expected a record of entries by key"}},
         {R"({"objects": [{"template": "templates/Car", "overrides": {"Trunk": {"active": false}}}]})",
          {"override 'Trunk'", "no object 'Trunk'"}},
         {R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Part", "tint": "#12"}]}]})",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "tests/common/AllocCounter.h"
 #include "tests/common/TestWorld.h"
 
 namespace {
@@ -262,6 +263,68 @@ TEST_F(WorldTest, TimeFollowsTheVirtualClockAndTheScale) {
     clock().Advance(5.0); // a stall: the scaled step is capped
     world().Step();
     EXPECT_FLOAT_EQ(time.DeltaTime(), time.MaximumDeltaTime() * 0.5f);
+}
+
+// An object activated from another one's OnEnable (a nested activation) is enabled before the
+// outer one goes on. Once both have started, switching them allocates nothing.
+TEST_F(WorldTest, NestedActivationsWorkAndWarmObjectsSwitchWithoutAllocating) {
+    struct Counter : engine::Component {
+        int* enables;
+        explicit Counter(int* e = nullptr) : enables(e) { EnableTicks(engine::Tick::Update); }
+        void OnEnable() override { ++*enables; }
+    };
+    struct Opener : engine::Component {
+        Ref<Object> other;
+        int* innerEnables = nullptr;
+        int seen = -1;
+        void OnEnable() override {
+            other->SetActive(true);
+            seen = *innerEnables;
+        }
+        void OnDisable() override { other->SetActive(false); }
+    };
+    int outerEnables = 0, innerEnables = 0;
+    Object& outer = Make("outer");
+    Make("outerChild", &outer).AddComponent<Counter>(&outerEnables);
+    Object& inner = Make("inner");
+    Make("innerChild", &inner).AddComponent<Counter>(&innerEnables);
+    outer.SetActive(false);
+    inner.SetActive(false);
+    Opener& opener = outer.AddComponent<Opener>();
+    opener.other = &inner;
+    opener.innerEnables = &innerEnables;
+    outer.SetActive(true);
+    EXPECT_EQ(opener.seen, 2) << "the inner tree was enabled from inside the outer activation";
+    EXPECT_EQ(outerEnables, 2);
+    world().Step(); // started: warm
+    outer.SetActive(false);
+
+    engine::testing::ScopedAllocCount count;
+    for (int i = 0; i < 10; ++i) {
+        outer.SetActive(true);
+        outer.SetActive(false);
+    }
+    EXPECT_EQ(count.Count(), 0u);
+    EXPECT_EQ(innerEnables, 12);
+    EXPECT_FALSE(inner.ActiveSelf());
+
+    // Switched on and off within each frame, a component never starts and is queued for its
+    // start again every time: the queue keeps its room too.
+    int briefEnables = 0;
+    Object& brief = Make("brief");
+    brief.AddComponent<Counter>(&briefEnables);
+    auto blink = [&] {
+        brief.SetActive(false);
+        world().Step();
+        brief.SetActive(true);
+    };
+    for (int i = 0; i < 3; ++i)
+        blink();
+    engine::testing::ScopedAllocCount frames;
+    for (int i = 0; i < 10; ++i)
+        blink();
+    EXPECT_EQ(frames.Count(), 0u);
+    EXPECT_EQ(briefEnables, 14);
 }
 
 } // namespace

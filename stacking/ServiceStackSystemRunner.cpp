@@ -1,0 +1,40 @@
+#include "stacking/ServiceStackSystemRunner.h"
+
+#include "engine/reflect/Reflect.h"
+#include "foundation/LoopUtil.h"
+#include "stacking/StackComponent.h"
+
+GS_REGISTER_TYPE(game::ServiceStackSystemRunner)
+
+namespace game {
+
+namespace {
+// Each group in its filter's order, newest first.
+template <class T>
+void TickAll() {
+    for (T* item : T::Filter())
+        item->TickUpdate();
+}
+} // namespace
+
+void ServiceStackSystemRunner::OnCreate() {
+    LoopUtil::SubscribePreUpdate(LoopUtil::Callback::Bind<&ServiceStackSystemRunner::Tick>(this));
+    LoopUtil::SubscribePostLateUpdate(LoopUtil::Callback::Bind<&ServiceStackSystemRunner::LateTick>(this));
+}
+
+void ServiceStackSystemRunner::OnDestroy() {
+    LoopUtil::UnsubscribePreUpdate(LoopUtil::Callback::Bind<&ServiceStackSystemRunner::Tick>(this));
+    LoopUtil::UnsubscribePostLateUpdate(LoopUtil::Callback::Bind<&ServiceStackSystemRunner::LateTick>(this));
+}
+
+void ServiceStackSystemRunner::Tick() {
+    TickAll<StackComponent>();
+    // Emitters, then converters, then memo converters join here, after the stacks.
+}
+
+void ServiceStackSystemRunner::LateTick() {
+    for (StackComponent* stack : StackComponent::Filter())
+        stack->TickLateUpdate();
+}
+
+} // namespace game

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+namespace game {
+
+// Ticks every enabled stack once a frame: unstacking in the early pass (PreUpdate), the columns
+// in the last pass (PostLateUpdate). Later producers (emitters, converters) are ticked in the
+// early pass after the stacks. Both passes allocate nothing once the items' pools are warm.
+class ServiceStackSystemRunner : public engine::Component {
+public:
+    void Tick();
+    void LateTick();
+
+    static void Describe(engine::TypeBuilder<ServiceStackSystemRunner>&) {}
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+};
+
+} // namespace game
