@@ -36,8 +36,16 @@ glm::quat RandomRotation() {
 
 } // namespace
 
+unsigned Lootable::s_unloads = 0;
+
 Filter<Lootable>& Lootable::Filter() {
     return Locator::Filter<Lootable>();
+}
+
+void Lootable::RemoveDropped() {
+    ++s_unloads;
+    for (Lootable* lootable : Filter())
+        lootable->Remove();
 }
 
 bool Lootable::IsLying() const {
@@ -116,6 +124,7 @@ void Lootable::Hop(const glm::vec3& from, const glm::vec3& to) {
     Filter().Remove(this);
     _from = from;
     _to = to;
+    _hopEpoch = s_unloads;
     GetTransform().SetPosition(from);
     SetScale(0.0f);
     engine::Ref<Lootable> self(this);
@@ -125,7 +134,12 @@ void Lootable::Hop(const glm::vec3& from, const glm::vec3& to) {
 void Lootable::HopStep(const EZData& d) {
     GetTransform().SetPosition(Helper::LerpParabolic(_from, _to, d.Linear, 2.0f));
     SetScale(d.BackOut());
-    if (d.Linear >= 1.0f) Filter().Add(this);
+    if (d.Linear < 1.0f) return;
+    // Dropped in a level that has been unloaded meanwhile.
+    if (_hopEpoch != s_unloads)
+        Remove();
+    else
+        Filter().Add(this);
 }
 
 void Lootable::Fly(const glm::vec3& start, const glm::vec3& middle, const glm::vec3& end) {

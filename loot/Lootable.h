@@ -48,6 +48,8 @@ public:
     EZ& Motion();
 
     bool IsLying() const;
+    // Level unload: every lying unit back to its pool; units still hopping go back when they land.
+    static void RemoveDropped();
 
 protected:
     void OnDisable() override;
@@ -65,6 +67,9 @@ private:
     glm::vec3 _from{0.0f}, _middle{0.0f}, _to{0.0f};
     glm::quat _rotations[3]{};
     engine::Ref<LooterComponent> _looter;
+    // Unloads seen when the running hop began.
+    unsigned _hopEpoch = 0;
+    static unsigned s_unloads;
 };
 
 } // namespace game

@@ -19,8 +19,7 @@ void ServiceLootableUnloader::OnDestroy() {
 }
 
 void ServiceLootableUnloader::OnUnload() {
-    for (Lootable* lootable : Lootable::Filter())
-        lootable->Remove();
+    Lootable::RemoveDropped();
 }
 
 } // namespace game

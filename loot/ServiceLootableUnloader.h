@@ -5,7 +5,8 @@
 
 namespace game {
 
-// Before a level is unloaded, returns every piece of lying loot to its pool.
+// Before a level is unloaded, returns every piece of lying loot to its pool (and loot still
+// being dropped, once it lands).
 class ServiceLootableUnloader : public engine::Component {
 public:
     void OnUnload();
