@@ -314,10 +314,19 @@ void World::CollectSubtree(Object& root, std::vector<Object*>& out) {
 }
 
 void World::RefreshActive(Object& root) {
-    std::vector<Object*> subtree;
+    if (_refreshDepth == _refreshScratch.size()) _refreshScratch.emplace_back();
+    RefreshScratch& scratch = _refreshScratch[_refreshDepth];
+    struct Depth {
+        size_t& d;
+        explicit Depth(size_t& depth) : d(depth) { ++d; }
+        ~Depth() { --d; }
+    } depth(_refreshDepth);
+    std::vector<Object*>& subtree = scratch.subtree;
+    std::vector<Object*>& changed = scratch.changed;
+    subtree.clear();
+    changed.clear();
     CollectSubtree(root, subtree);
     // First settle every flag, then run callbacks, so a callback sees a consistent tree.
-    std::vector<Object*> changed;
     for (Object* o : subtree) {
         const Object* p = o->Parent();
         o->_activeInHierarchy = o->_activeSelf && (!p || p->_activeInHierarchy);

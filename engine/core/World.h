@@ -180,6 +180,13 @@ private:
     bool _tickDirty[4] = {};
     double _fixedAccumulator = 0.0;
     bool _tearingDown = false;
+    // Reused by RefreshActive, one entry per nesting level (a callback may switch objects too),
+    // so that pooled objects switch on and off without allocating.
+    struct RefreshScratch {
+        std::vector<Object*> subtree, changed;
+    };
+    std::deque<RefreshScratch> _refreshScratch;
+    size_t _refreshDepth = 0;
 };
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "tests/common/AllocCounter.h"
 #include "tests/common/TestWorld.h"
 
 namespace {
@@ -16,7 +17,9 @@ std::vector<std::string> g_log;
 // Records every lifecycle callback as "<tag>.<callback>".
 class Recorder : public engine::Component {
 public:
-    explicit Recorder(std::string tag = "") : tag(std::move(tag)) { EnableTicks(engine::Tick::Update | engine::Tick::LateUpdate); }
+    explicit Recorder(std::string tag = "") : tag(std::move(tag)) {
+        EnableTicks(engine::Tick::Update | engine::Tick::LateUpdate);
+    }
     std::string tag;
 
 protected:
@@ -84,6 +87,41 @@ TEST_F(WorldTest, DeactivatingASubtreeDisablesAndReactivatingDoesNotCreateAgain)
     EXPECT_EQ(Take(), (Log{"r.enable", "c.enable"}));
 }
 
+// Pools switch their instances on and off all the time.
+TEST_F(WorldTest, SwitchingObjectsOnAndOffAllocatesNothingOnceWarm) {
+    // A component that, when disabled, switches another object as well (a nested switch).
+    struct Follower : engine::Component {
+        Object* other = nullptr;
+        void OnEnable() override {
+            if (other) other->SetActive(true);
+        }
+        void OnDisable() override {
+            if (other) other->SetActive(false);
+        }
+    };
+    Object& root = Make("root");
+    Make("child", &root).AddComponent<Recorder>("c");
+    Object& other = Make("other");
+    other.AddComponent<Recorder>("o");
+    root.AddComponent<Follower>().other = &other;
+    for (int i = 0; i < 2; ++i) {
+        root.SetActive(false);
+        root.SetActive(true);
+    }
+    g_log.reserve(64);
+    Take();
+    g_log.reserve(64);
+    engine::testing::ScopedAllocCount allocs;
+    for (int i = 0; i < 4; ++i) {
+        root.SetActive(false);
+        root.SetActive(true);
+    }
+    const auto count = allocs.Count();
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(other.ActiveSelf());
+    EXPECT_EQ(g_log.size(), 16u);
+}
+
 TEST_F(WorldTest, DestructionWaitsForTheEndOfTheFrameAndGoesChildrenFirst) {
     Object& root = Make("root");
     root.AddComponent<Recorder>("r");
@@ -137,7 +175,7 @@ TEST_F(WorldTest, TemplateReferencesPointAtTheCopy) {
 
     Object& copy = world().Instantiate(tpl);
     EXPECT_EQ(copy.GetComponent<Linker>()->target.Get(), &copy.GetTransform().Find("inner")->GetObject());
-    EXPECT_EQ(copy.GetComponentInChildren<Linker>() , copy.GetComponent<Linker>());
+    EXPECT_EQ(copy.GetComponentInChildren<Linker>(), copy.GetComponent<Linker>());
     EXPECT_EQ(copy.GetTransform().GetChild(0)->GetObject().GetComponent<Linker>()->target.Get(), &outside);
 }
 
@@ -203,7 +241,8 @@ TEST_F(WorldTest, FramePhasesRunInOrderWithHooksAtTheirPlaces) {
     Log order;
     std::vector<engine::HookId> ids;
     auto add = [&](Phase p, const char* name, HookPlace place = HookPlace::End, const char* rel = "") {
-        ids.push_back(world().AddHook(p, name, [&order, name] { order.push_back(name); }, place, rel));
+        ids.push_back(world().AddHook(
+            p, name, [&order, name] { order.push_back(name); }, place, rel));
     };
     add(Phase::PostLateUpdate, "postlate");
     add(Phase::Update, "pre", HookPlace::Start);
@@ -219,7 +258,8 @@ TEST_F(WorldTest, FramePhasesRunInOrderWithHooksAtTheirPlaces) {
     world().Step(); // 2/60 s > 0.02: one fixed step, before Update
     EXPECT_EQ(order, (Log{"init", "early", "fixed", "pre", "afterUpdate", "beforeLate", "postlate", "end"}));
     EXPECT_THROW(add(Phase::Update, "x", HookPlace::Before, "NoSuchEntry"), std::invalid_argument);
-    for (auto id : ids) world().RemoveHook(id); // the end-of-frame hook would also run at teardown
+    for (auto id : ids)
+        world().RemoveHook(id); // the end-of-frame hook would also run at teardown
 }
 
 TEST_F(WorldTest, FixedStepsFollowScaledTime) {
