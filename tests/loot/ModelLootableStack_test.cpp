@@ -5,6 +5,7 @@
 #include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
 
+#include "engine/assets/AssetDatabase.h"
 #include "loot/ModelLootableStack.h"
 #include "loot/ServiceLootSystemRunner.h"
 #include "loot/ServiceLootableUnloader.h"
@@ -298,20 +299,33 @@ TEST_F(PileTest, LevelUnloadReturnsEveryNoteAndLyingLootToItsPool) {
     loader->unload.Invoke();
 }
 
-TEST_F(PileTest, APileCopiedFromATemplateTakesItsSettingsNotItsState) {
-    engine::Object& t = world().CreateTemplate("PileTemplate");
-    auto& proto = t.AddComponent<ModelLootableStack>();
-    proto.maxAmount = 12;
-    proto.type = money;
-    proto.Amount.SetValue(3);
-    ModelLootableStack& pile = *world().Instantiate(t).GetComponent<ModelLootableStack>();
+TEST_F(PileTest, PilesLoadFromDataAndACopyTakesSettingsNotNotes) {
+    engine::Resources::Add("Definitions/Money", money);
+    engine::Object& t = engine::AssetDatabase::Get().LoadTemplateText("templates/MoneyPile", R"({
+        "name": "MoneyPile",
+        "components": [{"type": "ModelLootableStack", "maxAmount": 12, "lootRadius": 3.5,
+                        "size": [1, 0.2, 2], "startAmount": 0, "moneyPlace": {"ref": "Base"},
+                        "fields": {"type": "Definitions/Money"}}],
+        "children": [{"name": "Base"}]})");
+    engine::Object& o = world().Instantiate(t);
+    ModelLootableStack& pile = *o.GetComponent<ModelLootableStack>();
     EXPECT_EQ(pile.maxAmount, 12);
+    EXPECT_EQ(pile.lootRadius, 3.5f);
+    EXPECT_EQ(pile.size, glm::vec3(1, 0.2f, 2));
     EXPECT_EQ(pile.type, money);
-    EXPECT_EQ(pile.Amount.Value(), 3);
-    EXPECT_EQ(pile.Count(), 0);
+    EXPECT_EQ(pile.moneyPlace.Get(), &o.GetTransform().Find("Base")->GetObject());
     EXPECT_TRUE(ModelLootableStack::Filter().Contains(&pile));
     EXPECT_EQ(pile.GetObservableData<int>("Amount"), &pile.Amount);
+    EXPECT_EQ(pile.GetObservableData<std::string>("Label"), &pile.Label);
     EXPECT_EQ(pile.GetObservableChannel("Bounce"), &pile.Bounce);
+
+    pile.Append(20);
+    EXPECT_EQ(pile.Count(), 12);
+    ModelLootableStack& copy = *world().Instantiate(o).GetComponent<ModelLootableStack>();
+    EXPECT_EQ(copy.Count(), 0) << "the notes stay with the original";
+    EXPECT_EQ(copy.maxAmount, 12);
+    StepUntilIdle(pile);
+    EXPECT_FALSE(copy.IsCollecting());
 }
 
 } // namespace
