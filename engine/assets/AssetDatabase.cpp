@@ -228,7 +228,17 @@ private:
         const TypeInfo* info = TypeRegistry::Find(type);
         if (!info || !info->makeComponent) _ctx.Fail("unknown component type '" + type + "'");
         std::unique_ptr<Component> component = info->makeComponent();
-        ReadFields(*info, info->fromComponent(component.get()), c, _ctx);
+        void* fields = info->fromComponent(component.get());
+        // A field whose name the entry itself uses ("type") is written in a nested "fields".
+        if (auto nested = c.find("fields"); nested != c.end()) {
+            json top = c;
+            top.erase("fields");
+            ReadFields(*info, fields, top, _ctx);
+            ReadContext::Scope fscope(_ctx, "fields");
+            ReadFields(*info, fields, *nested, _ctx, nullptr);
+        } else {
+            ReadFields(*info, fields, c, _ctx);
+        }
         object.AddComponentRaw(std::move(component), info->cloneComponent);
     }
 

@@ -67,6 +67,13 @@ struct Part : engine::Component {
     }
 };
 
+// A field named like the entry's own "type" key.
+struct Typed : engine::Component {
+    std::string type;
+    int count = 0;
+    static void Describe(engine::TypeBuilder<Typed>& t) { t.Field("type", &Typed::type).Field("count", &Typed::count); }
+};
+
 struct Special : Part {
     int extra = 0;
     static void Describe(engine::TypeBuilder<Special>& t) { t.Base<Part>().Field("extra", &Special::extra); }
@@ -77,6 +84,7 @@ struct Special : Part {
 GS_ENUM_TRAITS(fixture::Kind, Wheel, Engine, Spoiler);
 GS_REGISTER_TYPE(fixture::Part)
 GS_REGISTER_TYPE(fixture::Special)
+GS_REGISTER_TYPE(fixture::Typed)
 GS_REGISTER_TYPE(fixture::Definition)
 
 namespace {
@@ -158,6 +166,22 @@ TEST_F(AssetTest, ReadsEveryFieldKindAndKeepsDefaultsForTheRest) {
     EXPECT_EQ(p.definition->guid, "money-1");
     EXPECT_NEAR(p.definition->color.g, 128.0f / 255.0f, 1e-6f);
     EXPECT_TRUE(garage.IsLive());
+}
+
+TEST_F(AssetTest, AFieldNamedTypeIsWrittenInNestedFields) {
+    Object& t = AssetDatabase::Get().LoadTemplateText(
+        "templates/Typed",
+        R"({"name": "T", "components": [{"type": "Typed", "count": 2, "fields": {"type": "Definitions/Money"}}]})");
+    const auto& typed = *t.GetComponent<fixture::Typed>();
+    EXPECT_EQ(typed.type, "Definitions/Money");
+    EXPECT_EQ(typed.count, 2);
+    try {
+        AssetDatabase::Get().LoadTemplateText("templates/Typed2",
+                                              R"({"name": "T", "components": [{"type": "Typed", "fields": {"kind": 1}}]})");
+        FAIL() << "an unknown nested field was accepted";
+    } catch (const LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("fields"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(AssetTest, TemplateInstancesNestTakeOverridesAndPointAtTheirOwnCopies) {

@@ -85,6 +85,40 @@ TEST_F(WorldTest, DeactivatingASubtreeDisablesAndReactivatingDoesNotCreateAgain)
     EXPECT_EQ(Take(), (Log{"r.enable", "c.enable"}));
 }
 
+// Pools switch their instances on and off all the time.
+TEST_F(WorldTest, SwitchingObjectsOnAndOffAllocatesNothingOnceWarm) {
+    // A component that, when disabled, switches another object as well (a nested switch).
+    struct Follower : engine::Component {
+        Object* other = nullptr;
+        void OnEnable() override {
+            if (other) other->SetActive(true);
+        }
+        void OnDisable() override {
+            if (other) other->SetActive(false);
+        }
+    };
+    Object& root = Make("root");
+    Make("child", &root).AddComponent<Recorder>("c");
+    Object& other = Make("other");
+    other.AddComponent<Recorder>("o");
+    root.AddComponent<Follower>().other = &other;
+    for (int i = 0; i < 2; ++i) {
+        root.SetActive(false);
+        root.SetActive(true);
+    }
+    Take();
+    g_log.reserve(64);
+    engine::testing::ScopedAllocCount allocs;
+    for (int i = 0; i < 4; ++i) {
+        root.SetActive(false);
+        root.SetActive(true);
+    }
+    const auto count = allocs.Count();
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(other.ActiveSelf());
+    EXPECT_EQ(g_log.size(), 16u);
+}
+
 TEST_F(WorldTest, DestructionWaitsForTheEndOfTheFrameAndGoesChildrenFirst) {
     Object& root = Make("root");
     root.AddComponent<Recorder>("r");

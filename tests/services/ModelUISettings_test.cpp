@@ -1,0 +1,84 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/platform/AppInfo.h"
+#include "engine/platform/OpenLink.h"
+#include "engine/prefs/Prefs.h"
+#include "foundation/Locator.h"
+#include "services/ModelUISettings.h"
+#include "services/ServiceVibration.h"
+#include "tests/common/TestWorld.h"
+
+namespace {
+
+using namespace game;
+
+class SettingsTest : public engine::testing::TestWorld {
+protected:
+    SettingsTest() {
+        engine::Prefs::Get().DeleteAll();
+        engine::ResetOpenedLinksForTests();
+        engine::Object& t = engine::AssetDatabase::Get().LoadTemplateText("templates/ui/Settings", R"({
+            "name": "Settings",
+            "components": [{"type": "ModelUISettings",
+                            "urlTerms": "https://gearstack.example/terms",
+                            "urlPolicy": "https://gearstack.example/privacy"}]})");
+        settings = world().Instantiate(t).GetComponent<ModelUISettings>();
+    }
+    ~SettingsTest() override { engine::Prefs::Get().DeleteAll(); }
+
+    // A tap on the button bound to `method`, as the window's click emitters deliver it.
+    void Tap(const char* method) {
+        auto handler = settings->GetAction<SignalClick>(method);
+        ASSERT_TRUE(handler) << method;
+        handler(SignalClick{});
+    }
+
+    ModelUISettings* settings = nullptr;
+};
+
+TEST_F(SettingsTest, ShowsAndHidesThroughItsSlot) {
+    ASSERT_NE(settings, nullptr);
+    IUISettings* slot = Locator::Resolve<IUISettings>();
+    ASSERT_EQ(slot, settings);
+    EXPECT_FALSE(settings->Visible.Value());
+    slot->Show();
+    EXPECT_TRUE(settings->GetObservableData<bool>("Visible")->Value());
+    Tap("BtnHide");
+    EXPECT_FALSE(settings->Visible.Value());
+    world().Destroy(settings->GetObject());
+    world().Step();
+    EXPECT_EQ(Locator::Resolve<IUISettings>(), nullptr);
+}
+
+TEST_F(SettingsTest, ShowsTheApplicationVersion) {
+    EXPECT_EQ(settings->GetObservableData<std::string>("Version")->Value(),
+              std::string(engine::AppInfo::Version()));
+    EXPECT_FALSE(settings->Version.Value().empty());
+}
+
+TEST_F(SettingsTest, TheHapticsButtonFlipsTheStoredSwitchEachTap) {
+    EXPECT_EQ(settings->GetObservableData<bool>("Vibration"), nullptr) << "no haptics service yet";
+    Tap("BtnHaptic"); // ignored without one
+    auto& vibration = Make("~ Vibration ~").AddComponent<ServiceVibration>();
+    ObservableData<bool>* shown = settings->GetObservableData<bool>("Vibration");
+    ASSERT_EQ(shown, &vibration.IsActive());
+    const bool expected[] = {false, true, false};
+    for (bool e : expected) {
+        Tap("BtnHaptic");
+        EXPECT_EQ(shown->Value(), e);
+        EXPECT_EQ(engine::Prefs::Get().GetInt("vibrationActive", -1), e ? 1 : 0);
+    }
+}
+
+TEST_F(SettingsTest, TheLinkButtonsOpenTheAddressesOfTheScene) {
+    Tap("BtnTerms");
+    Tap("BtnPolicy");
+    EXPECT_EQ(engine::OpenedLinks(), (std::vector<std::string>{"https://gearstack.example/terms",
+                                                               "https://gearstack.example/privacy"}));
+}
+
+} // namespace
