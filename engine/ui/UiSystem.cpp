@@ -137,6 +137,9 @@ struct UiSystem::Impl {
     };
     std::vector<PointerSample> queue;
     bool mouseDown = false;
+    // The last logical pointer position: a window's platform backend may have written window
+    // coordinates into ImGui since, so it is put back every frame.
+    ImVec2 mousePos{-FLT_MAX, -FLT_MAX};
 
     // The button state once everything queued has been applied.
     bool QueuedDown() const {
@@ -272,9 +275,10 @@ void UiSystem::BeginFrame() {
             if (s.kind == Impl::Sample::Press) m.mouseDown = true;
             if (s.kind == Impl::Sample::Release) m.mouseDown = false;
         }
-        io.MousePos = ImVec2(s.pos.x, s.pos.y);
+        m.mousePos = ImVec2(s.pos.x, s.pos.y);
     }
     m.queue.erase(m.queue.begin(), m.queue.begin() + std::ptrdiff_t(i));
+    io.MousePos = m.mousePos;
     io.MouseDown[0] = m.mouseDown;
 
     ImGui::NewFrame();

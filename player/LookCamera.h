@@ -1,0 +1,70 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Layers.h"
+#include "foundation/Filter.h"
+#include "reactive/AViewModel.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace game {
+
+// Marks an object (label, icon, bubble) that faces the way the camera faces. Enabled markers
+// are in Filter; enabling one asks for the marked list to be rebuilt.
+class LookCameraComponent : public engine::Component {
+public:
+    static ::game::Filter<LookCameraComponent>& Filter();
+    static inline bool IsDirty = false;
+    static void Describe(engine::TypeBuilder<LookCameraComponent>&) {}
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+// What the parallel job is handed.
+struct LookCameraJob {
+    glm::quat Rotation{1, 0, 0, 0};
+};
+
+// Turns every marked object to the camera's rotation once a frame, on the job workers. The
+// rotation is read in PreUpdate; the objects are turned and the job completed in PostLateUpdate,
+// so nothing else moves them while the workers write. Marked objects must not be nested.
+class ServiceLookCameraSystem : public engine::Component {
+public:
+    static void Describe(engine::TypeBuilder<ServiceLookCameraSystem>&) {}
+    size_t MarkedCount() const { return _transforms.size(); }
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    void Tick();
+    void LateTick();
+    void Rebuild();
+
+    // Weak: a marked object destroyed before the next rebuild is skipped, never touched.
+    std::vector<engine::Ref<LookCameraComponent>> _transforms;
+    LookCameraJob _job;
+    bool _scheduled = false;
+};
+
+// Switches the camera's visible layers by a bound flag.
+class VMCameraLayerMask : public AViewModel<bool, engine::Camera> {
+public:
+    engine::LayerMask onTrue = engine::LayerMask::Everything();
+    engine::LayerMask onFalse = engine::LayerMask::Everything();
+    static void Describe(engine::TypeBuilder<VMCameraLayerMask>& t);
+
+protected:
+    void OnValue(const bool& v) override;
+};
+
+} // namespace game
