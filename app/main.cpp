@@ -13,6 +13,9 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/PublisherSdk.h"
+#include "engine/platform/Runner.h"
+#include "engine/ui/UiInputBridge.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/prefs/Prefs.h"
 #include "flow/ServiceGameCore.h"
 #include "foundation/Helper.h"
@@ -23,6 +26,8 @@ namespace {
 
 struct Options {
     bool headless = false;
+    std::string screenshot;
+    std::optional<uint64_t> atFrame;
     std::optional<long> frames;
     std::optional<double> seconds;
     std::string prefs;
@@ -51,10 +56,25 @@ int Run(const Options& options) {
     if (!engine::Prefs::Get().Open(prefsPath))
         engine::LogWarning("the preference store '" + prefsPath + "' could not be opened; progress will not be kept");
 
-    std::unique_ptr<engine::IClock> clock;
-    if (options.headless) clock = std::make_unique<engine::VirtualClock>(1.0 / 60.0);
-    else clock = std::make_unique<engine::RealClock>();
-    engine::World world(std::move(clock));
+    // Without a display the game still runs, headless.
+    engine::RunnerOptions runnerOptions;
+    runnerOptions.headless = options.headless;
+    std::unique_ptr<engine::Runner> runner;
+    try {
+        runner = std::make_unique<engine::Runner>(runnerOptions);
+    } catch (const std::exception& e) {
+        if (options.headless) throw;
+        engine::LogWarning(std::string("no window (") + e.what() + "); running headless");
+        runnerOptions.headless = true;
+        runner = std::make_unique<engine::Runner>(runnerOptions);
+    }
+    const bool headless = runner->Headless();
+    engine::World world(runner->MakeClock());
+    // The UI first, so that its frame is drawn by the renderer that attaches after it.
+    engine::UiSystem ui(world);
+    engine::UiInputBridge uiInput;
+    runner->Attach(world);
+    if (!options.screenshot.empty()) runner->ScreenshotAtFrame(options.screenshot, options.atFrame.value_or(1));
 
     game::LoopUtil::Install();
     engine::SceneManager::Get().LoadBuildList();
@@ -62,14 +82,17 @@ int Run(const Options& options) {
     engine::SceneManager::Get().LoadScene(engine::SceneManager::Get().BuildList().at(0));
 
     StatePrinter printer;
+    engine::RunLimits limits;
+    if (options.frames) limits.frames = *options.frames;
+    if (options.seconds) limits.seconds = *options.seconds;
+    else if (headless && !options.frames) limits.seconds = 60.0;
+    if (!options.screenshot.empty() && !options.frames) limits.frames = int64_t(options.atFrame.value_or(1)) + 1;
     bool watching = false;
-    const long maxFrames = options.frames ? *options.frames : -1;
-    const double maxSeconds = options.seconds ? *options.seconds : (options.frames ? -1.0 : 60.0);
-    for (long frame = 0;; ++frame) {
-        if (maxFrames >= 0 && frame >= maxFrames) break;
-        if (maxSeconds >= 0 && world.GetTime().UnscaledTime() >= maxSeconds) break;
-        world.Step();
-        if (!watching) {
+    while (!runner->QuitRequested()) {
+        if (limits.frames > 0 && int64_t(world.GetTime().FrameCount()) >= limits.frames) break;
+        if (limits.seconds > 0 && world.GetTime().UnscaledTime() >= limits.seconds) break;
+        if (!runner->Frame(world)) break;
+        if (!watching && headless) {
             if (auto* core = dynamic_cast<game::ServiceGameCore*>(game::Locator::Resolve<game::IGameCore>())) {
                 core->StateName.Subscribe(engine::Delegate<void(const std::string&)>::Bind<&StatePrinter::On>(&printer));
                 watching = true;
@@ -96,6 +119,8 @@ int main(int argc, char** argv) {
     app.add_option("--prefs", options.prefs, "preference store file (default: $GEARSTACK_PREFS, else "
                                              "$XDG_DATA_HOME/gearstack/prefs.db)");
     app.add_option("--seed", options.seed, "seed the random sources, for repeatable runs");
+    app.add_option("--screenshot", options.screenshot, "write a PNG of frame --at-frame (default 1) and exit");
+    app.add_option("--at-frame", options.atFrame, "the frame --screenshot captures")->check(CLI::PositiveNumber);
     app.add_option("--assets", options.assets, "asset folder (default: the one the game was built with)");
     CLI11_PARSE(app, argc, argv);
     try {
