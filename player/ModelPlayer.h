@@ -1,0 +1,107 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Ref.h"
+#include "player/IPlayer.h"
+#include "quests/AQuest.h"
+#include "reactive/ModelBehaviour.h"
+#include "stacking/StackComponent.h"
+#include "tween/EZ.h"
+
+namespace game {
+
+class CameraState;
+class LooterComponent;
+class LootableDefinition;
+class WalkerComponent;
+
+// The avatar's model: the service behind IPlayer. It owns (among its children) the walker, the
+// carried stack, the loot collector and the camera anchor, and publishes the observables that
+// drive the character's animation.
+class ModelPlayer : public ModelBehaviour, public IPlayer {
+public:
+    ModelPlayer() { EnableTicks(engine::Tick::Update); }
+    ModelPlayer(const ModelPlayer& o)
+        : ModelBehaviour(o), lootType(o.lootType), IsHolding(o.IsHolding), IsWorking(o.IsWorking), Speed(o.Speed),
+          ScooterActive(o.ScooterActive) {}
+
+    std::shared_ptr<LootableDefinition> lootType;
+
+    ObservableData<bool> IsHolding{false};
+    ObservableData<bool> IsWorking{false};
+    ObservableChannel TriggerIdle;
+    ObservableData<float> Speed{0.0f};
+    ObservableData<bool> ScooterActive{false};
+
+    // IPlayer
+    engine::Transform& Transform() override;
+    void OnJoystick(JoystickState state) override;
+    void FocusCamera() override;
+    void StartAnimation() override;
+    void SetWorkAnimation(bool state) override { IsWorking.SetValue(state); }
+    bool HaveStackable(std::span<const StackableId> acceptable) override { return Stack().HaveAny(acceptable); }
+    bool HaveSpace(int weight) override { return Stack().HaveSpace(weight); }
+    void ClearBalance(const LootableDefinition& type) override;
+    std::shared_ptr<LootableDefinition> GetLootType() override { return lootType; }
+    bool HaveAnyStack() override { return Stack().Count() > 0; }
+    bool HaveOnlyId(StackableId id) override { return Stack().CountTyped(id) == Stack().Count(); }
+
+    void Receive(const LootableDefinition& type, int amount);
+    int GetAmount(const LootableDefinition& type);
+    void ShowRewarded(engine::Action action);
+
+    StackComponent& Stack();
+    WalkerComponent& Walker();
+    CameraState& Camera();
+    LooterComponent& Looter();
+
+    static void Describe(engine::TypeBuilder<ModelPlayer>& t);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+    void OnUpdate() override;
+
+private:
+    void OnScooter(const bool& value);
+    void OnStack(const StackComponent::ItemList& items);
+    void OnLoot(const LootableDefinition& type);
+
+    engine::Ref<WalkerComponent> _walker;
+    engine::Ref<StackComponent> _stack;
+    engine::Ref<CameraState> _cameraState;
+    engine::Ref<LooterComponent> _looter;
+    EZ _opening;
+};
+
+// Gives `amount` of `res` every time it is asked whether it is done (once, with autoClaim).
+class QuestEventAddCoins : public AQuest {
+public:
+    std::shared_ptr<LootableDefinition> res;
+    int amount = 0;
+    bool Done() override;
+    static void Describe(engine::TypeBuilder<QuestEventAddCoins>& t);
+};
+
+// The balance of `type` reaches `requiredAmount`.
+class QuestResCount : public AQuestCount {
+public:
+    std::shared_ptr<LootableDefinition> type;
+    int requiredAmount = 0;
+    bool showProgress = true;
+    bool ShowProgress() override { return showProgress; }
+    int Current() override;
+    int Target() override { return requiredAmount; }
+    static void Describe(engine::TypeBuilder<QuestResCount>& t);
+};
+
+// The player's body is strictly within `radius` of this quest's object, on the ground plane.
+class QuestVisitTrigger : public AQuest {
+public:
+    float radius = 2.0f;
+    bool Done() override;
+    static void Describe(engine::TypeBuilder<QuestVisitTrigger>& t);
+};
+
+} // namespace game
