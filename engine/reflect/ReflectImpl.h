@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/anim/Gradient.h"
 #include "engine/core/Component.h"
 #include "engine/core/Enum.h"
 #include "engine/core/Layers.h"
@@ -146,6 +147,20 @@ struct FieldCodec<glm::vec4> {
     static constexpr const char* kind = "colour";
     static void Read(glm::vec4& v, const nlohmann::json& j, ReadContext& ctx) { v = detail::ReadColor(j, ctx); }
     static nlohmann::json Write(const glm::vec4& v) { return {v.r, v.g, v.b, v.a}; }
+};
+
+// Colour gradients: {"colorKeys": [[t, r, g, b], ...], "alphaKeys": [[t, a], ...]}.
+template <>
+struct FieldCodec<Gradient> {
+    static constexpr const char* kind = "gradient";
+    static void Read(Gradient& v, const nlohmann::json& j, ReadContext& ctx) {
+        try {
+            v = j.get<Gradient>();
+        } catch (const std::exception& e) {
+            ctx.Fail(e.what());
+        }
+    }
+    static nlohmann::json Write(const Gradient& v) { return v; }
 };
 
 // Rotations as Euler angles in degrees.

@@ -1,0 +1,232 @@
+#include "loot/ModelLootableStack.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
+#include "engine/prefs/Prefs.h"
+#include "flow/ILevelLoader.h"
+#include "foundation/Helper.h"
+#include "foundation/Locator.h"
+#include "loot/ILootableBalance.h"
+#include "loot/Lootable.h"
+#include "loot/LootableDefinition.h"
+#include "loot/LooterComponent.h"
+
+GS_REGISTER_TYPE(game::ModelLootableStack)
+
+namespace game {
+
+namespace {
+
+constexpr float kGrowTime = 0.3f;
+constexpr float kLiftTime = 0.02f;
+const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
+
+// A point drawn uniformly from inside the unit ball.
+glm::vec3 InsideUnitSphere() {
+    for (;;) {
+        const glm::vec3 p(engine::Random::Range(-1.0f, 1.0f), engine::Random::Range(-1.0f, 1.0f),
+                          engine::Random::Range(-1.0f, 1.0f));
+        if (glm::dot(p, p) <= 1.0f) return p;
+    }
+}
+
+bool Returnable(const engine::Ref<Lootable>& note) {
+    Lootable* n = note.Get();
+    return n && !n->GetObject().IsPendingDestroy();
+}
+
+} // namespace
+
+ModelLootableStack::ModelLootableStack(const ModelLootableStack& other)
+    : ModelBehaviour(other), maxAmount(other.maxAmount), lootRadius(other.lootRadius), size(other.size),
+      moneyPlace(other.moneyPlace), type(other.type), startAmount(other.startAmount), Amount(other.Amount),
+      Bounce(other.Bounce), Label(other.Label) {}
+
+void ModelLootableStack::Describe(engine::TypeBuilder<ModelLootableStack>& t) {
+    t.Base<ModelBehaviour>()
+        .Field("maxAmount", &ModelLootableStack::maxAmount)
+        .Field("lootRadius", &ModelLootableStack::lootRadius)
+        .Field("size", &ModelLootableStack::size)
+        .Field("moneyPlace", &ModelLootableStack::moneyPlace)
+        .Field("type", &ModelLootableStack::type)
+        .Field("startAmount", &ModelLootableStack::startAmount)
+        .Member("Amount", &ModelLootableStack::Amount)
+        .Member("Bounce", &ModelLootableStack::Bounce)
+        .Member("Label", &ModelLootableStack::Label);
+}
+
+Filter<ModelLootableStack>& ModelLootableStack::Filter() {
+    return Locator::Filter<ModelLootableStack>();
+}
+
+void ModelLootableStack::OnCreate() {
+    if (ILevelLoader* loader = Locator::Resolve<ILevelLoader>())
+        loader->OnUnload().Subscribe(engine::Action::Bind<&ModelLootableStack::OnUnload>(this));
+}
+
+void ModelLootableStack::OnEnable() {
+    Filter().Add(this);
+}
+void ModelLootableStack::OnDisable() {
+    Filter().Remove(this);
+}
+
+void ModelLootableStack::OnDestroy() {
+    if (ILevelLoader* loader = Locator::Resolve<ILevelLoader>())
+        loader->OnUnload().Unsubscribe(engine::Action::Bind<&ModelLootableStack::OnUnload>(this));
+    ReleaseNotes();
+}
+
+void ModelLootableStack::OnStart() {
+    GiveStartAmount();
+}
+
+void ModelLootableStack::GiveStartAmount() {
+    if (startAmount <= 0 || !type) return;
+    // A player who already owns the gift's worth does not need it.
+    if (ILootableBalance* balance = Locator::Resolve<ILootableBalance>())
+        if (balance->GetAmount(*type) >= startAmount) return;
+    engine::Prefs& prefs = engine::Prefs::Get();
+    if (!prefs.HasKey(startAmountKey))
+        prefs.SetInt(startAmountKey, 0);
+    else if (prefs.GetInt(startAmountKey) != 0)
+        return;
+    Append(startAmount);
+}
+
+glm::vec3 ModelLootableStack::SlotOffset(int n) const {
+    return {(float((n / 2) % 4) - 1.5f) * size.x, float(n / 8) * size.y, (float(n % 2) - 0.5f) * size.z};
+}
+
+void ModelLootableStack::SetAmount(int amount) {
+    if (Amount.Value() == amount) return;
+    Amount.SetValue(amount);
+    Label.SetValue(std::to_string(amount));
+    Bounce.Invoke();
+}
+
+void ModelLootableStack::Append(int amount) {
+    // Without this a pile asked for nothing would stay "filling" for ever.
+    if (amount <= 0) return;
+    _collecting = true;
+    for (int i = 0; i < amount; ++i)
+        AppendItem(i == amount - 1);
+}
+
+void ModelLootableStack::AppendItem(bool last) {
+    SetAmount(Amount.Value() + 1);
+    const int n = Count();
+    if (n >= std::min(maxAmount, ChainLength) || !type) {
+        _collecting = false;
+        return;
+    }
+    Lootable& note = type->Spawn();
+    const engine::Transform& pile = GetTransform();
+    const float yaw = float(engine::Random::Range(-5, 5));
+    note.GetTransform().SetPositionAndRotation(
+        pile.Position() + pile.Rotation() * SlotOffset(n),
+        engine::EulerToQuat(pile.EulerAngles() + glm::vec3(0.0f, yaw, 0.0f)));
+    note.GetTransform().SetLocalScale(glm::vec3(0.0f));
+    _stack.emplace_back(&note);
+    // The note stays invisible for most of the time, then pops to full size.
+    engine::Ref<Lootable> noteRef(&note);
+    engine::Ref<ModelLootableStack> self(this);
+    note.Motion().Tween(kGrowTime, [noteRef, self, last](EZData d) {
+        noteRef->GetTransform().SetLocalScale(glm::vec3(std::clamp(d.BackIn(), 0.0f, 1.0f)));
+        if (d.Linear >= 1.0f && last)
+            if (ModelLootableStack* pile = self.Get()) pile->_collecting = false;
+    });
+}
+
+void ModelLootableStack::Tick(LooterComponent& looter) {
+    if (_stack.empty() || _collecting) return;
+    if (Helper::WithinRadius(*this, looter, lootRadius)) Collect(looter);
+}
+
+void ModelLootableStack::Collect(LooterComponent& looter) {
+    _collecting = true;
+    std::erase_if(_chains, [](const EZ& chain) { return !chain.IsRunning(); });
+    EZ chain = EZ::Spawn();
+    _chains.push_back(chain);
+    OneFly(chain, engine::Ref<LooterComponent>(&looter), ChainLength);
+}
+
+void ModelLootableStack::OneFly(EZ chain, engine::Ref<LooterComponent> looter, int hook) {
+    if (hook <= 0 || _stack.empty()) return;
+    engine::Ref<Lootable> note = _stack.back();
+    _stack.pop_back();
+    _lifting.push_back(note);
+    const glm::vec3 start = note ? note->GetTransform().Position() : GetTransform().Position();
+    engine::Ref<ModelLootableStack> self(this);
+    chain.Tween(kLiftTime,
+                [self, note, looter, start, hook](EZData d) { self->Lift(d, note, looter, start, hook); });
+}
+
+void ModelLootableStack::Lift(const EZData& d, engine::Ref<Lootable> note,
+                              engine::Ref<LooterComponent> looter, glm::vec3 start, int hook) {
+    if (Lootable* n = note.Get())
+        n->GetTransform().SetPosition(start + kUp * std::clamp(d.Linear, 0.0f, 1.0f));
+    if (d.Linear < 1.0f) return;
+    std::erase(_lifting, note);
+    LooterComponent* target = looter.Get();
+    if (type) {
+        if (target) Animate(*type, GetTransform(), target->GetTransform());
+        if (Lootable* n = note.Get()) type->Remove(*n);
+    }
+    if (!target) {
+        // The looter is gone (its level is being unloaded): nobody to credit.
+        _collecting = false;
+        return;
+    }
+    if (!_stack.empty())
+        OneFly(d.Queue, looter, hook - 1);
+    else
+        Credit(*target);
+}
+
+void ModelLootableStack::Credit(LooterComponent& looter) {
+    _stack.clear();
+    const int units = Amount.Value();
+    if (type)
+        for (int i = 0; i < units; ++i)
+            looter.Loot(*type);
+    SetAmount(0);
+    if (startAmount > 0) {
+        engine::Prefs::Get().SetInt(startAmountKey, 1);
+        engine::Prefs::Get().Save();
+    }
+    _collecting = false;
+}
+
+void ModelLootableStack::ReleaseNotes() {
+    for (EZ& chain : _chains)
+        chain.Clear();
+    _chains.clear();
+    for (auto* list : {&_stack, &_lifting}) {
+        for (const engine::Ref<Lootable>& note : *list)
+            if (Returnable(note)) note->Remove();
+        list->clear();
+    }
+}
+
+void ModelLootableStack::OnUnload() {
+    ReleaseNotes();
+    SetAmount(0);
+    _collecting = false;
+}
+
+void ModelLootableStack::Animate(const LootableDefinition& type, const engine::Transform& src,
+                                 const engine::Transform& dest) {
+    const glm::vec3 from = src.Position();
+    const glm::vec3 to = dest.Position();
+    const glm::vec3 r = InsideUnitSphere();
+    // Mostly near the centre: the offset is 2·|r|·r.
+    const glm::vec3 middle = (from + to) * 0.5f + kUp * 4.0f + 2.0f * glm::length(r) * r;
+    type.Spawn().Fly(from + kUp, middle, to + kUp);
+}
+
+} // namespace game

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/Ref.h"
+#include "foundation/Filter.h"
+#include "reactive/ModelBehaviour.h"
+#include "tween/EZ.h"
+
+namespace engine {
+class Object;
+class Transform;
+} // namespace engine
+
+namespace game {
+
+class Lootable;
+class LootableDefinition;
+class LooterComponent;
+
+// A money pile: the units a station has earned, shown as a neat grid of notes (at most
+// maxAmount of them). A looter that comes within lootRadius while the pile is idle sends the
+// notes flying to itself one by one, every 0.02 s; when the last note has left, every unit is
+// credited at once, one OnLoot per unit. A pile may also hold a one-time starting gift.
+//
+//   idle, empty --Append / gift--> filling --last note grown--> idle, holding
+//   idle, holding --looter near--> collecting --chain done, credited--> idle, empty
+class ModelLootableStack : public ModelBehaviour {
+public:
+    // How many notes one collection chain carries; maxAmount must not be larger.
+    static constexpr int ChainLength = 60;
+    // The preference that says this level's starting gift was collected (1) or not (absent, 0).
+    static constexpr std::string_view startAmountKey = "StartAmount";
+
+    // Most notes shown [Limits: <= ChainLength; larger acts as ChainLength]. Units above it are
+    // held without a note and credited in full.
+    int maxAmount = 50;
+    // A looter strictly closer than this on the ground collects the pile [metres].
+    float lootRadius = 2.0f;
+    // Grid cell: spacing along the pile's x, layer height, spacing along its z [metres].
+    glm::vec3 size{0.6f, 0.15f, 1.2f};
+    // The pile's base, shown by the owning station while it is built.
+    engine::Ref<engine::Object> moneyPlace;
+    // The kind of money and the template of its notes.
+    std::shared_ptr<LootableDefinition> type;
+    // Units of the starting gift; 0 means none.
+    int startAmount = 0;
+
+    // Units held (may be more than the notes shown).
+    ObservableData<int> Amount{0};
+    // Fired on every change of Amount.
+    ObservableChannel Bounce;
+    // Amount as decimal text.
+    ObservableData<std::string> Label;
+
+    ModelLootableStack() = default;
+    // A copy takes the editor fields and values, not the notes or running flights.
+    ModelLootableStack(const ModelLootableStack& other);
+
+    // Every enabled pile.
+    static game::Filter<ModelLootableStack>& Filter();
+
+    // Adds `amount` units with their notes; the pile cannot be collected until the last note
+    // has grown. Nothing for amount <= 0.
+    void Append(int amount);
+    // Starts a collection when the pile is idle, holds notes and `looter` is near.
+    void Tick(LooterComponent& looter);
+    // The collection chain towards `looter`; it runs to its end even if the looter walks away.
+    void Collect(LooterComponent& looter);
+    // Level unload: every note back to its pool, Amount 0. Uncollected units are lost.
+    void OnUnload();
+    // Notes shown.
+    int Count() const { return static_cast<int>(_stack.size()); }
+    bool IsCollecting() const { return _collecting; }
+    // Where note `slot` sits relative to the pile, before the pile's rotation: 8 per layer, as
+    // 4 columns along x by 2 rows along z, centred; layers rise by size.y.
+    glm::vec3 SlotOffset(int slot) const;
+    // The notes shown, bottom first.
+    const std::vector<engine::Ref<Lootable>>& Notes() const { return _stack; }
+
+    // One note of `type` flying from above `src` to above `dest` (both read now) through a
+    // random point high between them. Only a picture: nothing is credited.
+    static void Animate(const LootableDefinition& type, const engine::Transform& src,
+                        const engine::Transform& dest);
+
+    static void Describe(engine::TypeBuilder<ModelLootableStack>& t);
+
+protected:
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnStart() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void AppendItem(bool last);
+    void SetAmount(int amount);
+    void OneFly(EZ chain, engine::Ref<LooterComponent> looter, int hook);
+    void Lift(const EZData& d, engine::Ref<Lootable> note, engine::Ref<LooterComponent> looter,
+              glm::vec3 start, int hook);
+    void Credit(LooterComponent& looter);
+    void GiveStartAmount();
+    // Stops the chains and returns every note it holds (those not being torn down).
+    void ReleaseNotes();
+
+    std::vector<engine::Ref<Lootable>> _stack;
+    // Notes taken off the top and rising, before their flight starts.
+    std::vector<engine::Ref<Lootable>> _lifting;
+    // Running collection chains (a fill that ends during a collection lets a second one start).
+    std::vector<EZ> _chains;
+    bool _collecting = false;
+};
+
+} // namespace game

@@ -1,0 +1,26 @@
+#include "loot/ServiceLootableUnloader.h"
+
+#include "flow/ILevelLoader.h"
+#include "foundation/Locator.h"
+#include "loot/Lootable.h"
+
+GS_REGISTER_TYPE(game::ServiceLootableUnloader)
+
+namespace game {
+
+void ServiceLootableUnloader::OnCreate() {
+    if (ILevelLoader* loader = Locator::Resolve<ILevelLoader>())
+        loader->OnUnload().Subscribe(engine::Action::Bind<&ServiceLootableUnloader::OnUnload>(this));
+}
+
+void ServiceLootableUnloader::OnDestroy() {
+    if (ILevelLoader* loader = Locator::Resolve<ILevelLoader>())
+        loader->OnUnload().Unsubscribe(engine::Action::Bind<&ServiceLootableUnloader::OnUnload>(this));
+}
+
+void ServiceLootableUnloader::OnUnload() {
+    for (Lootable* lootable : Lootable::Filter())
+        lootable->Remove();
+}
+
+} // namespace game

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/reflect/Reflect.h"
+
+namespace game {
+
+// Before a level is unloaded, returns every piece of lying loot to its pool.
+class ServiceLootableUnloader : public engine::Component {
+public:
+    void OnUnload();
+
+    static void Describe(engine::TypeBuilder<ServiceLootableUnloader>& t) {}
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+};
+
+} // namespace game

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "reactive/ModelBehaviour.h"
+#include "reactive/Signals.h"
+#include "services/IUISettings.h"
+
+namespace game {
+
+// The settings window: the haptics switch, the application's version and the links to the
+// terms of use and the privacy policy.
+class ModelUISettings : public ModelBehaviour, public IUISettings {
+public:
+    // Addresses of the two pages (scene settings).
+    std::string urlTerms;
+    std::string urlPolicy;
+
+    ObservableData<bool> Visible{false};
+    // The application's version string.
+    ObservableData<std::string> Version;
+    // The haptics service's switch itself (unbound while no haptics service is attached).
+    ObservableData<bool>* Vibration() const;
+
+    void Show() override { Visible.SetValue(true); }
+    void Hide() override { Visible.SetValue(false); }
+
+    void BtnHide(SignalClick) { Hide(); }
+    // Flips the haptics switch and asks for it to reach disk.
+    void BtnHaptic(SignalClick);
+    void BtnTerms(SignalClick);
+    void BtnPolicy(SignalClick);
+
+    static void Describe(engine::TypeBuilder<ModelUISettings>& t);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+};
+
+} // namespace game
