@@ -1,0 +1,68 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "progression/ModelLevelNode.h"
+#include "reactive/ModelBehaviour.h"
+
+namespace game {
+
+// Base of every station behaviour that belongs to a level node. ALevelNodeContent<> has the
+// node and its level; ALevelNodeContent<TLevelData> adds a tuning record per level.
+template <class TLevelData = void>
+class ALevelNodeContent;
+
+template <>
+class ALevelNodeContent<void> : public ModelBehaviour {
+public:
+    ALevelNodeContent() = default;
+    // A copy finds its own node.
+    ALevelNodeContent(const ALevelNodeContent& other) : ModelBehaviour(other) {}
+
+    // The nearest ModelLevelNode on this object or its ancestors (inactive ones too), cached;
+    // null when the content was placed outside any node.
+    ModelLevelNode* Node();
+    // Node()->NodeLevel(); throws std::logic_error without a node.
+    ObservableData<int>& NodeLevel();
+    // Node()->NodeUpgraded(); throws std::logic_error without a node.
+    ObservableChannel& NodeUpgraded();
+    // The level, or 0 without a node.
+    int Level();
+
+    static void Describe(engine::TypeBuilder<ALevelNodeContent>& t);
+
+private:
+    // For views bound by name: empty without a node rather than an error.
+    ObservableData<int>* FindNodeLevel();
+    ObservableChannel* FindNodeUpgraded();
+
+    engine::Ref<ModelLevelNode> _node;
+};
+
+template <class TLevelData>
+class ALevelNodeContent : public ALevelNodeContent<void> {
+public:
+    // Entry k tunes node level k + 1.
+    std::vector<TLevelData> levels;
+
+    // levels[level - 1] for a level from 1 to the array's length, else the all-zero record
+    // (not built, or beyond the array). Read afresh each time.
+    TLevelData LevelData() {
+        const int level = Level();
+        if (level < 1 || level > int(levels.size())) return TLevelData{};
+        return levels[size_t(level - 1)];
+    }
+
+    static void Describe(engine::TypeBuilder<ALevelNodeContent>& t) {
+        t.template Base<ALevelNodeContent<void>>().Field("levels", &ALevelNodeContent::levels);
+    }
+};
+
+// The quest event of a station that has just finished serving a car.
+struct EventPointServiceDone {
+    engine::Ref<ALevelNodeContent<>> nodeContent;
+    explicit EventPointServiceDone(ALevelNodeContent<>* station) : nodeContent(station) {}
+};
+
+} // namespace game

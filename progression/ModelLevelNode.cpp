@@ -1,0 +1,98 @@
+#include "progression/ModelLevelNode.h"
+
+#include "engine/prefs/Prefs.h"
+#include "foundation/Locator.h"
+#include "progression/ModelLevelNodeTrigger.h"
+#include "reactive/ObservableUtils.h"
+#include "services/IAnalytics.h"
+
+GS_REGISTER_TYPE(game::ModelLevelNode)
+
+namespace game {
+
+void ModelLevelNode::Describe(engine::TypeBuilder<ModelLevelNode>& t) {
+    t.Base<ModelBehaviour>()
+        .Field("id", &ModelLevelNode::id)
+        .Field("parent", &ModelLevelNode::parent)
+        .Field("parentLevel", &ModelLevelNode::parentLevel)
+        .Field("initialLevel", &ModelLevelNode::initialLevel)
+        .Field("upgrades", &ModelLevelNode::upgrades)
+        .Field("labelBuild", &ModelLevelNode::labelBuild)
+        .Field("iconBuild", &ModelLevelNode::iconBuild)
+        .Field("labelUpgrade", &ModelLevelNode::labelUpgrade)
+        .Field("iconUpgrade", &ModelLevelNode::iconUpgrade)
+        .Field("allowRewarded", &ModelLevelNode::allowRewarded)
+        .Field("analyticsName", &ModelLevelNode::analyticsName)
+        .Property<&ModelLevelNode::NodeLevel>("NodeLevel")
+        .Member("NodeUpgraded", &ModelLevelNode::_nodeUpgraded);
+}
+
+ModelLevelNode::ModelLevelNode(const ModelLevelNode& other)
+    : ModelBehaviour(other), id(other.id), parent(other.parent), parentLevel(other.parentLevel),
+      initialLevel(other.initialLevel), upgrades(other.upgrades), labelBuild(other.labelBuild),
+      iconBuild(other.iconBuild), labelUpgrade(other.labelUpgrade), iconUpgrade(other.iconUpgrade),
+      allowRewarded(other.allowRewarded), analyticsName(other.analyticsName), _nodeLevel(other._nodeLevel) {}
+
+void ModelLevelNode::OnCreate() {
+    if (ModelLevelNode* p = parent.Get()) p->_childs.emplace_back(this);
+    EnsureLevel();
+    _subscribed = true;
+    _nodeLevel.Subscribe(ObservableData<int>::Callback::Bind<&ModelLevelNode::OnLevel>(this));
+}
+
+void ModelLevelNode::OnDestroy() {
+    if (_subscribed)
+        _nodeLevel.Unsubscribe(ObservableData<int>::Callback::Bind<&ModelLevelNode::OnLevel>(this));
+    _subscribed = false;
+}
+
+void ModelLevelNode::EnsureLevel() {
+    if (_levelBound || _binding) return; // _binding: a parent loop ends here
+    _binding = true;
+    ModelLevelNode* p = parent.Get();
+    if (p) p->EnsureLevel();
+    ObservableUtils::ConnectPref(_nodeLevel, PrefKey(id), 0);
+    if ((!p || p->_nodeLevel.Value() >= parentLevel) && _nodeLevel.Value() < initialLevel)
+        _nodeLevel.SetValue(initialLevel);
+    _binding = false;
+    _levelBound = true;
+}
+
+ObservableData<int>& ModelLevelNode::NodeLevel() {
+    EnsureLevel();
+    return _nodeLevel;
+}
+
+void ModelLevelNode::OnLevel(const int&) {
+    // Children re-evaluate their availability from their own level's event.
+    for (const engine::Ref<ModelLevelNode>& child : _childs)
+        if (ModelLevelNode* c = child.Get()) c->_nodeLevel.Touch();
+}
+
+ModelLevelNodeTrigger* ModelLevelNode::UI() {
+    if (!_ui) _ui = GetComponentInChildren<ModelLevelNodeTrigger>(true);
+    return _ui.Get();
+}
+
+const NodeLevelInfo* ModelLevelNode::NextUpgrade() {
+    const int level = NodeLevel().Value();
+    if (level < 0 || level >= int(upgrades.size())) return nullptr;
+    return &upgrades[size_t(level)];
+}
+
+bool ModelLevelNode::Available() {
+    ModelLevelNode* p = parent.Get();
+    return !p || p->NodeLevel().Value() >= parentLevel;
+}
+
+void ModelLevelNode::Upgrade() {
+    const int level = NodeLevel().Value();
+    if (level > int(upgrades.size()) - 1) return;
+    _nodeUpgraded.Invoke();
+    if (auto* analytics = Locator::Resolve<IAnalytics>()) analytics->NodeUpgrade(level, analyticsName);
+    _nodeLevel.SetValue(level + 1);
+    // A bought step must reach disk with the payment that bought it (same end-of-frame commit).
+    engine::Prefs::Get().Save();
+}
+
+} // namespace game

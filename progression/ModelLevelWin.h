@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/tasks/Task.h"
+#include "progression/ALevelNodeContent.h"
+
+namespace game {
+
+// The content of a level's final node: once the node is built (or found built when the scene
+// starts), the level finishes `delay` seconds of game time later.
+class ModelLevelWin : public ALevelNodeContent<> {
+public:
+    // Seconds of scaled time between building and finishing.
+    float delay = 1.0f;
+
+    ModelLevelWin() = default;
+    ModelLevelWin(const ModelLevelWin& other) : ALevelNodeContent(other), delay(other.delay) {}
+
+    static void Describe(engine::TypeBuilder<ModelLevelWin>& t);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    void OnLevel(const int& level);
+
+    engine::TaskId _finishing;
+    bool _watching = false;
+};
+
+} // namespace game

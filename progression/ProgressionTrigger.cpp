@@ -1,0 +1,3 @@
+#include "progression/ProgressionTrigger.h"
+
+GS_REGISTER_TYPE(game::ProgressionTrigger)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/core/Ref.h"
+#include "quests/AQuest.h"
+
+namespace game {
+
+class ModelLevelNode;
+
+// Asks for a node to reach a level; lights the node's zone hint while it is the current quest.
+class QuestNodeLevel : public AQuestCount {
+public:
+    engine::Ref<ModelLevelNode> node;
+    int nodeLevelReq = 1;
+    bool showProgress = false;
+
+    bool ShowProgress() override { return showProgress; }
+    // The node's level; 0 without a node.
+    int Current() override;
+    int Target() override { return nodeLevelReq; }
+    void Enter() override;
+    void Exit() override;
+
+    static void Describe(engine::TypeBuilder<QuestNodeLevel>& t);
+
+private:
+    void SetHint(bool on);
+};
+
+} // namespace game

@@ -1,0 +1,39 @@
+#include "progression/ServiceLevelProgress.h"
+
+#include <string>
+
+#include "foundation/Locator.h"
+#include "foundation/LoopUtil.h"
+#include "progression/ModelLevelNode.h"
+#include "progression/ModelUILevelProgress.h"
+
+GS_REGISTER_TYPE(game::ServiceLevelProgress)
+
+namespace game {
+
+void ServiceLevelProgress::Describe(engine::TypeBuilder<ServiceLevelProgress>& t) {
+    t.Base<ModelBehaviour>().Field("modelLevelNodes", &ServiceLevelProgress::modelLevelNodes);
+}
+
+void ServiceLevelProgress::OnCreate() {
+    if (auto* bar = Locator::Resolve<IUILevelProgress>()) bar->Visible().SetValue(true);
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceLevelProgress::Tick>(this));
+}
+
+void ServiceLevelProgress::OnDestroy() {
+    if (auto* bar = Locator::Resolve<IUILevelProgress>()) bar->Visible().SetValue(false);
+    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceLevelProgress::Tick>(this));
+}
+
+void ServiceLevelProgress::Tick() {
+    if (modelLevelNodes.empty()) return;
+    int built = 0;
+    for (const engine::Ref<ModelLevelNode>& ref : modelLevelNodes)
+        if (ModelLevelNode* node = ref.Get(); node && node->NodeLevel().Value() > 0) ++built;
+    auto* bar = Locator::Resolve<IUILevelProgress>();
+    if (!bar) return;
+    bar->Progress().SetValue(float(built) / float(modelLevelNodes.size()));
+    bar->ProgressLabel().SetValue(std::to_string(built));
+}
+
+} // namespace game
