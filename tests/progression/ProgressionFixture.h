@@ -39,6 +39,10 @@ struct FakePlayer : engine::Component, IPlayer {
     void SetWorkAnimation(bool state) override { work.push_back(state); }
     void ClearBalance(const LootableDefinition&) override {}
     std::shared_ptr<LootableDefinition> GetLootType() override { return nullptr; }
+    bool HaveStackable(std::span<const StackableId>) override { return false; }
+    bool HaveSpace(int) override { return false; }
+    bool HaveAnyStack() override { return false; }
+    bool HaveOnlyId(StackableId) override { return true; }
     bool Working() const { return !work.empty() && work.back(); }
 
 protected:
