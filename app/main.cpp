@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/Autoplay.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
@@ -26,6 +27,7 @@ namespace {
 
 struct Options {
     bool headless = false;
+    bool autoplay = false;
     std::string screenshot;
     std::optional<uint64_t> atFrame;
     std::optional<long> frames;
@@ -88,10 +90,20 @@ int Run(const Options& options) {
     else if (headless && !options.frames) limits.seconds = 60.0;
     if (!options.screenshot.empty() && !options.frames) limits.frames = int64_t(options.atFrame.value_or(1)) + 1;
     bool watching = false;
+    std::unique_ptr<game::Autoplay> autoplay;
+    if (options.autoplay) {
+        autoplay = std::make_unique<game::Autoplay>();
+        // Until it wins; a generous bound in case it cannot.
+        if (!options.seconds && !options.frames) limits.seconds = 3600.0;
+    }
     while (!runner->QuitRequested()) {
         if (limits.frames > 0 && int64_t(world.GetTime().FrameCount()) >= limits.frames) break;
         if (limits.seconds > 0 && world.GetTime().UnscaledTime() >= limits.seconds) break;
         if (!runner->Frame(world)) break;
+        if (autoplay) {
+            autoplay->AfterFrame();
+            if (autoplay->Finished() || autoplay->Stuck()) break;
+        }
         if (!watching && headless) {
             if (auto* core = dynamic_cast<game::ServiceGameCore*>(game::Locator::Resolve<game::IGameCore>())) {
                 core->StateName.Subscribe(engine::Delegate<void(const std::string&)>::Bind<&StatePrinter::On>(&printer));
@@ -102,6 +114,11 @@ int Run(const Options& options) {
     if (auto* core = dynamic_cast<game::ServiceGameCore*>(game::Locator::Resolve<game::IGameCore>()))
         core->StateName.Unsubscribe(engine::Delegate<void(const std::string&)>::Bind<&StatePrinter::On>(&printer));
     engine::Prefs::Get().Close(); // commits what is still pending
+    if (autoplay && !autoplay->Finished()) {
+        std::printf("autoplay did not win the level\n");
+        engine::Prefs::Get().Close();
+        return 2;
+    }
     std::printf("ran %llu frames, %.2f s of game time\n", static_cast<unsigned long long>(world.GetTime().FrameCount()),
                 world.GetTime().ScaledTime());
     return 0;
@@ -119,6 +136,8 @@ int main(int argc, char** argv) {
     app.add_option("--prefs", options.prefs, "preference store file (default: $GEARSTACK_PREFS, else "
                                              "$XDG_DATA_HOME/gearstack/prefs.db)");
     app.add_option("--seed", options.seed, "seed the random sources, for repeatable runs");
+    app.add_flag("--autoplay", options.autoplay, "play by itself through the input events a person makes, until the "
+                                                  "first level is won and the next one starts");
     app.add_option("--screenshot", options.screenshot, "write a PNG of frame --at-frame (default 1) and exit");
     app.add_option("--at-frame", options.atFrame, "the frame --screenshot captures")->check(CLI::PositiveNumber);
     app.add_option("--assets", options.assets, "asset folder (default: the one the game was built with)");

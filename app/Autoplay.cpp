@@ -1,0 +1,231 @@
+#include "app/Autoplay.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Object.h"
+#include "engine/reflect/Reflect.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/RectTransform.h"
+#include "flow/SGameStates.h"
+#include "flow/ServiceGameCore.h"
+#include "foundation/Helper.h"
+#include "foundation/Locator.h"
+#include "loot/ILootableBalance.h"
+#include "loot/LootableDefinition.h"
+#include "loot/ModelLootableStack.h"
+#include "player/IPlayer.h"
+#include "player/ModelPlayer.h"
+#include "progression/ModelLevelNode.h"
+#include "progression/ModelLevelNodeTrigger.h"
+#include "progression/QuestNodeLevel.h"
+#include "quests/ServiceQuestQueue.h"
+#include "reactive/AViewModel.h"
+#include "reactive/Signals.h"
+
+namespace game {
+
+namespace {
+constexpr int kStick = 0;   // the finger on the joystick
+constexpr int kTapper = 1;  // the finger that taps buttons
+constexpr double kGiveUpAfter = 600.0;
+
+ServiceGameCore* Core() { return dynamic_cast<ServiceGameCore*>(Locator::Resolve<IGameCore>()); }
+ServiceQuestQueue* Quests() { return dynamic_cast<ServiceQuestQueue*>(Locator::Resolve<IQuestQueue>()); }
+ModelPlayer* Player() { return dynamic_cast<ModelPlayer*>(Locator::Resolve<IPlayer>()); }
+double Now() { return engine::Time::Get().UnscaledTime(); }
+
+bool Visible(const engine::Object* o) { return o && o->ActiveInHierarchy() && !o->IsTemplate(); }
+
+// Where the current quest sends the player, as its arrows and pointer show it.
+bool QuestTarget(AQuest& quest, glm::vec3& out, float& within) {
+    within = 0.6f;
+    if (auto* nodeQuest = dynamic_cast<QuestNodeLevel*>(&quest)) {
+        if (ModelLevelNode* node = nodeQuest->node.Get())
+            if (ModelLevelNodeTrigger* zone = node->UI(); zone && Visible(&zone->GetObject())) {
+                out = zone->GetTransform().Position();
+                within = 0.4f;
+                return true;
+            }
+    }
+    if (const engine::Object* p = quest.pointerTarget.Get(); Visible(p)) {
+        out = p->GetTransform().Position();
+        return true;
+    }
+    for (const auto& t : quest.arrowTargets)
+        if (Visible(t.Get())) {
+            out = t->GetTransform().Position();
+            return true;
+        }
+    if (dynamic_cast<QuestVisitTrigger*>(&quest)) {
+        out = quest.GetTransform().Position();
+        within = 0.5f;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+void Autoplay::AfterFrame() {
+    if (_finished || _stuck) return;
+    Observe();
+    if (!_finished && !_stuck) Act();
+}
+
+void Autoplay::Observe() {
+    ServiceGameCore* core = Core();
+    if (!core) return;
+    const int level = core->Level.Value();
+    const bool playing = core->State() && std::string(core->State()->Name()) == "SGameLevelPlay";
+    if (_startLevel < 0 && playing) {
+        _startLevel = level;
+        _levelStartedAt = engine::Time::Get().ScaledTime();
+        _lastProgressAt = Now();
+        std::fprintf(_out, "autoplay: playing level %d\n", level + 1);
+    }
+    if (_startLevel < 0) return;
+
+    ModelPlayer* player = Player();
+    if (playing && player && player->lootType)
+        if (auto* balance = Locator::Resolve<ILootableBalance>()) {
+            const int amount = balance->GetAmount(*player->lootType);
+            if (_lastBalance >= 0 && level == _startLevel) {
+                if (amount > _lastBalance) _earned += amount - _lastBalance;
+                else _spent += _lastBalance - amount;
+            }
+            _lastBalance = amount;
+        }
+
+    if (ServiceQuestQueue* quests = Quests(); quests && level == _startLevel) {
+        const int progress = quests->QuestProgress().Value();
+        if (AQuest* q = quests->Current()) _lastTitle = q->message;
+        if (_lastQuest >= 0 && progress > _lastQuest) {
+            std::fprintf(_out, "[%7.1fs] quest %d done: %s\n", engine::Time::Get().ScaledTime() - _levelStartedAt,
+                         _lastQuest + 1, _lastTitle.empty() ? "(untitled)" : _lastTitle.c_str());
+            _lastProgressAt = Now();
+        }
+        _lastQuest = progress;
+    }
+    if (level > _startLevel) {
+        if (!playing) return;
+        std::fprintf(_out, "autoplay: won level %d in %.1f s of game time; money earned %ld, spent %ld\n",
+                     _startLevel + 1, engine::Time::Get().ScaledTime() - _levelStartedAt, _earned, _spent);
+        std::fprintf(_out, "autoplay: reached level %d\n", level + 1);
+        ReleaseStick();
+        _finished = true;
+        return;
+    }
+    if (Now() - _lastProgressAt > kGiveUpAfter) {
+        std::fprintf(_out, "autoplay: stuck at quest %d (%s)\n", _lastQuest + 1, _lastTitle.c_str());
+        ReleaseStick();
+        _stuck = true;
+    }
+}
+
+void Autoplay::Act() {
+    ServiceGameCore* core = Core();
+    ModelPlayer* player = Player();
+    const bool playing = core && core->State() && std::string(core->State()->Name()) == "SGameLevelPlay";
+    if (!playing || !player) {
+        ReleaseStick();
+        return;
+    }
+    if (auto* ui = Locator::Resolve<IUIQuestQueue>(); ui && ui->ClaimVisible().Value() && ui->Visible().Value()) {
+        ReleaseStick();
+        if (TapClaim()) return;
+    }
+    const glm::vec3 me = player->Transform().Position();
+    glm::vec3 target;
+    float within = 0.6f;
+    ServiceQuestQueue* quests = Quests();
+    AQuest* quest = quests ? quests->Current() : nullptr;
+    if (quest && QuestTarget(*quest, target, within)) {
+        WalkTowards(target, within);
+        return;
+    }
+    // Nothing to point at (waiting, saving up): pick up money lying around.
+    if (NearestPile(me, target)) {
+        WalkTowards(target, 0.3f);
+        return;
+    }
+    ReleaseStick();
+}
+
+bool Autoplay::TapClaim() {
+    if (Now() < _nextTapAt) return true;
+    _nextTapAt = Now() + 0.4;
+    // The claim button is the visible element whose tap goes to "BtnClaim".
+    engine::World& world = engine::World::Current();
+    std::vector<engine::Scene*> scenes = world.LoadedScenes();
+    scenes.push_back(&world.PersistentScene());
+    std::vector<engine::Component*> all;
+    for (engine::Scene* scene : scenes)
+        for (engine::Object* root : scene->RootObjects()) {
+            all.clear();
+            root->GetComponentsInChildren(all);
+            for (engine::Component* c : all) {
+                const engine::TypeInfo* info = engine::TypeRegistry::Find(typeid(*c));
+                const engine::FieldInfo* field = info ? info->FindField("method") : nullptr;
+                if (!field || !info->fromComponent) continue;
+                const nlohmann::json method = field->write(info->fromComponent(c));
+                if (!method.is_string() || method.get<std::string>() != "BtnClaim") continue;
+                auto* rect = c->GetComponent<engine::RectTransform>();
+                if (!rect || !Visible(&c->GetObject())) continue;
+                const glm::vec2 p = rect->Rect().Center();
+                engine::Input::InjectPointerDown(kTapper, p);
+                engine::Input::InjectPointerUp(kTapper, p);
+                return true;
+            }
+        }
+    return false;
+}
+
+void Autoplay::WalkTowards(const glm::vec3& target, float arriveWithin) {
+    ModelPlayer* player = Player();
+    const glm::vec3 me = player->Transform().Position();
+    glm::vec3 d = target - me;
+    d.y = 0.0f;
+    if (glm::length(d) <= arriveWithin) {
+        ReleaseStick();
+        return;
+    }
+    // The stick's axes are the walker's: screen right is its +x, screen up its +z.
+    const glm::vec3 local = glm::inverse(player->GetTransform().Rotation()) * glm::normalize(d);
+    const glm::vec2 drag = glm::normalize(glm::vec2(local.x, -local.z)) * 160.0f;
+    const float h = float(engine::Screen::Height());
+    _stickOrigin = {float(engine::Screen::Width()) * 0.5f, h * 0.78f};
+    if (!_stickDown) {
+        engine::Input::InjectPointerDown(kStick, _stickOrigin);
+        _stickDown = true;
+    }
+    engine::Input::InjectPointerMove(kStick, _stickOrigin + drag);
+}
+
+void Autoplay::ReleaseStick() {
+    if (!_stickDown) return;
+    engine::Input::InjectPointerUp(kStick, _stickOrigin);
+    _stickDown = false;
+}
+
+bool Autoplay::NearestPile(const glm::vec3& from, glm::vec3& out) const {
+    float best = std::numeric_limits<float>::max();
+    bool found = false;
+    for (ModelLootableStack* pile : ModelLootableStack::Filter().Items()) {
+        if (pile->Amount.Value() <= 0 || !Visible(&pile->GetObject())) continue;
+        const glm::vec3 p = pile->GetTransform().Position();
+        const float d = Helper::SqrDistance(from, p);
+        if (d < best) {
+            best = d;
+            out = p;
+            found = true;
+        }
+    }
+    return found;
+}
+
+} // namespace game

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <glm/glm.hpp>
+
+namespace game {
+
+// Plays the game like a person: it looks at what the screen shows (the current quest, where its
+// arrows point, the claim button, zones and money piles) and answers only through the same
+// input events a person makes: joystick drags and taps. It never calls game services itself.
+class Autoplay {
+public:
+    explicit Autoplay(std::FILE* out = stdout) : _out(out) {}
+
+    // After every frame: look, then queue this frame's input for the next one.
+    void AfterFrame();
+    // The first level was won and the next one is being played.
+    bool Finished() const { return _finished; }
+    // No quest has advanced for a long time.
+    bool Stuck() const { return _stuck; }
+
+private:
+    void Observe();
+    void Act();
+    bool TapClaim();
+    void WalkTowards(const glm::vec3& target, float arriveWithin);
+    void ReleaseStick();
+    bool NearestPile(const glm::vec3& from, glm::vec3& out) const;
+
+    std::FILE* _out;
+    bool _finished = false;
+    bool _stuck = false;
+    bool _stickDown = false;
+    glm::vec2 _stickOrigin{360.0f, 1000.0f};
+    int _startLevel = -1;
+    int _lastQuest = -1;
+    double _lastProgressAt = 0.0;
+    double _nextTapAt = 0.0;
+    double _levelStartedAt = -1.0;
+    int _lastBalance = -1;
+    long _earned = 0, _spent = 0;
+    std::string _lastTitle;
+};
+
+} // namespace game
