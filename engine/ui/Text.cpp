@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Resources.h"
+#include "engine/render/SpriteTag.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/detail/UiMesh.h"
 
@@ -36,42 +36,6 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t';
 }
 
-// `<sprite name=X>` or `<sprite name="X">` at the start of `s`: the name and the tag's length.
-bool ParseSpriteTag(std::string_view s, std::string_view& name, size_t& length) {
-    constexpr std::string_view kOpen = "<sprite";
-    if (s.size() < kOpen.size() || s.substr(0, kOpen.size()) != kOpen) return false;
-    size_t i = kOpen.size();
-    auto skip = [&] {
-        while (i < s.size() && IsSpace(s[i]))
-            ++i;
-    };
-    if (i >= s.size() || !IsSpace(s[i])) return false;
-    skip();
-    if (s.substr(i, 4) != "name") return false;
-    i += 4;
-    skip();
-    if (i >= s.size() || s[i] != '=') return false;
-    ++i;
-    skip();
-    if (i >= s.size()) return false;
-    if (s[i] == '"' || s[i] == '\'') {
-        const char q = s[i++];
-        const size_t close = s.find(q, i);
-        if (close == std::string_view::npos) return false;
-        name = s.substr(i, close - i);
-        i = close + 1;
-    } else {
-        const size_t start = i;
-        while (i < s.size() && s[i] != '>' && !IsSpace(s[i]))
-            ++i;
-        name = s.substr(start, i - start);
-    }
-    skip();
-    if (i >= s.size() || s[i] != '>' || name.empty()) return false;
-    length = i + 1;
-    return true;
-}
-
 void Tokenize(std::string_view s, const ImFont* font, float size, std::vector<Atom>& out) {
     out.clear();
     size_t i = 0;
@@ -85,7 +49,7 @@ void Tokenize(std::string_view s, const ImFont* font, float size, std::vector<At
         } else if (std::string_view name; c == '<') {
             size_t len = 0;
             if (ParseSpriteTag(s.substr(i), name, len)) {
-                if (auto sp = Resources::Load<Sprite>(name))
+                if (auto sp = FindTagSprite(name))
                     out.push_back({AtomKind::Sprite, {}, sp.get(), size * (kSpriteSize + kSpriteGap)});
                 i += len;
             } else {
