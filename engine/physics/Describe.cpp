@@ -15,8 +15,7 @@ GS_REGISTER_TYPE(engine::SpringJoint)
 namespace engine {
 
 void Collider::Describe(TypeBuilder<Collider>& t) {
-    t.Field<&Collider::Center, &Collider::SetCenter>("center")
-        .Field<&Collider::IsTrigger, &Collider::SetTrigger>("isTrigger");
+    t.Field<&Collider::Center, &Collider::SetCenter>("center").Field<&Collider::IsTrigger, &Collider::SetTrigger>("isTrigger");
 }
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
@@ -41,8 +40,7 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
         .Field<&Rigidbody::UseGravity, &Rigidbody::SetUseGravity>("useGravity")
         .Field<&Rigidbody::IsKinematic, &Rigidbody::SetKinematic>("isKinematic")
         .Field<&Rigidbody::SolverIterations, &Rigidbody::SetSolverIterations>("solverIterations")
-        .Field<&Rigidbody::SolverVelocityIterations, &Rigidbody::SetSolverVelocityIterations>(
-            "solverVelocityIterations")
+        .Field<&Rigidbody::SolverVelocityIterations, &Rigidbody::SetSolverVelocityIterations>("solverVelocityIterations")
         .Field<&Rigidbody::GetCollisionDetection, &Rigidbody::SetCollisionDetection>("collisionDetection");
 }
 
