@@ -513,6 +513,7 @@ public:
         using Traits = detail::MethodTraits<decltype(Fn)>;
         using A = typename Traits::Arg;
         using C = typename Traits::Class;
+        static_assert(!std::is_reference_v<A>, "handler methods take their argument by value");
         MemberInfo m;
         m.name = std::move(name);
         m.kind = MemberInfo::Kind::Method;
