@@ -58,11 +58,12 @@ protected:
     ViewFixture() { engine::AssetDatabase::Get().ForgetTemplates(); }
     ~ViewFixture() override { engine::AssetDatabase::Get().ForgetTemplates(); }
 
-    // `components` is the view object's component list, without the brackets.
-    engine::Object& Build(const std::string& components) {
-        const std::string text = R"({"name": "Model", "components": [{"type": "ModelViews"}],
-            "children": [{"name": "View", "components": [)" +
-                                 components + "]}]}";
+    // `components` is the view object's component list, without the brackets; `modelComponents`
+    // go on the model's object after the model.
+    engine::Object& Build(const std::string& components, const std::string& modelComponents = "") {
+        const std::string text = R"({"name": "Model", "components": [{"type": "ModelViews"})" +
+                                 (modelComponents.empty() ? "" : ", " + modelComponents) +
+                                 R"(], "children": [{"name": "View", "components": [)" + components + "]}]}";
         engine::Object& tpl =
             engine::AssetDatabase::Get().LoadTemplateText("templates/View" + std::to_string(++_built), text);
         engine::Object& root = world().Instantiate(tpl);
