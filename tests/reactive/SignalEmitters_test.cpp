@@ -86,7 +86,7 @@ TEST_F(SignalEmitters, BindSliderSendsOnlyChangesAfterItsFirstTenthOfASecond) {
     slider.SetValue(0.4f);
     EXPECT_EQ(model->slides, (std::vector<float>{0.3f, 0.4f}));
 
-    world().Destroy(view);
+    world().Destroy(emitter);
     world().Step();
     EXPECT_EQ(slider.OnValueChanged().Count(), 0u);
 }
