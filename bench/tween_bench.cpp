@@ -9,7 +9,7 @@
 #include "tween/EZ.h"
 
 #define TWEEN_ALLOC_COUNT_DEFINE_OPERATORS
-#include "tests/tween/TweenAllocCount.h"
+#include "tests/common/AllocCounter.h"
 
 using game::EZ;
 using game::EZData;
@@ -27,9 +27,9 @@ void BM_EmptyFrame(benchmark::State& state) {
     engine::World world(std::make_unique<engine::VirtualClock>(1.0 / 60));
     size_t allocations = 0;
     for (auto _ : state) {
-        TweenAllocCount count;
+        engine::testing::ScopedAllocCount count;
         world.Step();
-        allocations += count.Allocations();
+        allocations += count.Count();
     }
     ReportAllocations(state, allocations, 0);
 }
@@ -50,9 +50,9 @@ void BM_ConcurrentTweens(benchmark::State& state) {
     world.Step();
     size_t allocations = 0;
     for (auto _ : state) {
-        TweenAllocCount count;
+        engine::testing::ScopedAllocCount count;
         world.Step();
-        allocations += count.Allocations();
+        allocations += count.Count();
     }
     benchmark::DoNotOptimize(values.data());
     ReportAllocations(state, allocations, n);
@@ -86,10 +86,10 @@ void BM_ConcurrentChainsRespawning(benchmark::State& state) {
     }
     size_t allocations = 0;
     for (auto _ : state) {
-        TweenAllocCount count;
+        engine::testing::ScopedAllocCount count;
         respawn();
         world.Step();
-        allocations += count.Allocations();
+        allocations += count.Count();
     }
     benchmark::DoNotOptimize(values.data());
     ReportAllocations(state, allocations, n);

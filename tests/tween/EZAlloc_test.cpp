@@ -6,7 +6,7 @@
 #include "tween/EZ.h"
 
 #define TWEEN_ALLOC_COUNT_DEFINE_OPERATORS
-#include "tests/tween/TweenAllocCount.h"
+#include "tests/common/AllocCounter.h"
 
 using game::EZ;
 using game::EZData;
@@ -46,13 +46,15 @@ TEST_F(TweenAllocations, ChainsFromThePoolsAllocateNothingOnceWarm) {
         SpawnAll();
         RunToEnd();
     }
-    TweenAllocCount count;
-    SpawnAll();
-    world.Step();
-    EXPECT_EQ(count.Allocations(), 0u) << "spawning chains";
-    count.Reset();
+    {
+        engine::testing::ScopedAllocCount count;
+        SpawnAll();
+        world.Step();
+        EXPECT_EQ(count.Count(), 0u) << "spawning chains";
+    }
+    engine::testing::ScopedAllocCount count;
     RunToEnd();
-    EXPECT_EQ(count.Allocations(), 0u) << "ticking them to their end";
+    EXPECT_EQ(count.Count(), 0u) << "ticking them to their end";
 }
 
 TEST_F(TweenAllocations, TickingNeverAllocatesEvenForLargeClosures) {
@@ -61,21 +63,14 @@ TEST_F(TweenAllocations, TickingNeverAllocatesEvenForLargeClosures) {
     EZ big = EZ::Spawn().Loop().Tween(0.5f, [weights, &out](EZData d) { out = weights[3] + d.Linear; });
     EZ small = EZ::Spawn().Loop().Tween(0.3f, [&out](EZData d) { out += d.QuadIn(); });
     world.Step();
-    TweenAllocCount count;
+    engine::testing::ScopedAllocCount count;
     for (int i = 0; i < 120; ++i)
         world.Step();
-    EXPECT_EQ(count.Allocations(), 0u);
+    EXPECT_EQ(count.Count(), 0u);
     EXPECT_TRUE(big.IsRunning());
     big.Clear();
     small.Clear();
 }
 
-TEST(TweenAllocCount, SeesAllocations) {
-    TweenAllocCount count;
-    // Called directly, so the compiler may not leave the allocation out.
-    void* volatile p = ::operator new(16);
-    ::operator delete(p);
-    EXPECT_EQ(count.Allocations(), 1u);
-}
 
 } // namespace
