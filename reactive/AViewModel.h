@@ -27,6 +27,10 @@ class AViewModel : public engine::Component {
 public:
     std::string property;
 
+    AViewModel() = default;
+    // A copy finds its own model, member and component.
+    AViewModel(const AViewModel& other) : engine::Component(other), property(other.property) {}
+
     static void Describe(engine::TypeBuilder<AViewModel>& t) { t.Field("property", &AViewModel::property); }
 
 protected:
@@ -71,6 +75,9 @@ class AViewModel<ObservableChannel, TComponent> : public engine::Component {
 public:
     std::string property;
 
+    AViewModel() = default;
+    AViewModel(const AViewModel& other) : engine::Component(other), property(other.property) {}
+
     static void Describe(engine::TypeBuilder<AViewModel>& t) { t.Field("property", &AViewModel::property); }
 
 protected:
@@ -106,6 +113,9 @@ template <class TPayload, class TComponent = NoComponent>
 class ASignalEmitter : public engine::Component {
 public:
     std::string method;
+
+    ASignalEmitter() = default;
+    ASignalEmitter(const ASignalEmitter& other) : engine::Component(other), method(other.method) {}
 
     static void Describe(engine::TypeBuilder<ASignalEmitter>& t) { t.Field("method", &ASignalEmitter::method); }
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Delegate.h"
+#include "engine/core/Enum.h"
 #include "engine/render/ComponentRegistry.h"
 
 namespace engine {
@@ -26,6 +27,8 @@ struct AnimatorParameter {
     float defaultFloat = 0.0f;
     int defaultInt = 0;
     bool defaultBool = false;
+
+    static void Describe(TypeBuilder<AnimatorParameter>& t);
 };
 
 enum class AvatarIKGoal { LeftFoot, RightFoot, LeftHand, RightHand };
@@ -122,6 +125,7 @@ public:
     // Adds the "Animators" entry to `world` (done by the first controller enabled in it).
     static void Attach(World& world);
     static const ComponentRegistry<Animator>& All();
+    static void Describe(TypeBuilder<Animator>& t);
     RegistrySlot& Slot() { return _slot; }
 
 protected:
@@ -171,3 +175,8 @@ private:
 };
 
 } // namespace engine
+
+GS_ENUM_TRAITS(engine::AnimatorParameterType, Float, Int, Bool, Trigger);
+GS_ENUM_TRAITS(engine::AvatarIKGoal, LeftFoot, RightFoot, LeftHand, RightHand);
+GS_ENUM_TRAITS(engine::AnimatorCullingMode, AlwaysAnimate, CullUpdateTransforms, CullCompletely);
+GS_ENUM_TRAITS(engine::AnimatorPose, None, Character);

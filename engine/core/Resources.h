@@ -8,6 +8,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder; // engine/reflect/Reflect.h: a described asset's static Describe fills one
+
 // Base of data assets (definitions, databases, the global-services list).
 class Asset {
 public:

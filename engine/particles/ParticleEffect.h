@@ -55,6 +55,7 @@ public:
 
     // The enabled effects, for the renderer.
     static const ComponentRegistry<ParticleEffect>& All();
+    static void Describe(TypeBuilder<ParticleEffect>& t);
     RegistrySlot& Slot() { return _slot; }
 
 protected:

@@ -79,12 +79,17 @@ std::string TypeRegistry::NameOf(std::type_index type) {
 
 void ReadFields(const TypeInfo& info, void* object, const nlohmann::json& json, ReadContext& ctx, const char* skipKey) {
     if (!json.is_object()) ctx.Fail("expected an object with fields, got " + detail::JsonTypeName(json));
-    for (auto it = json.begin(); it != json.end(); ++it) {
-        if (skipKey && it.key() == skipKey) continue;
-        const FieldInfo* f = info.FindField(it.key());
-        if (!f) ctx.Fail("unknown field '" + it.key() + "' of " + info.Name());
-        ReadContext::Scope scope(ctx, "field '" + it.key() + "'");
-        f->read(object, it.value(), ctx);
+    for (auto it = json.begin(); it != json.end(); ++it)
+        if ((!skipKey || it.key() != skipKey) && !info.FindField(it.key()))
+            ctx.Fail("unknown field '" + it.key() + "' of " + info.Name());
+    // In the order the type describes its fields (base first), not the file's: a setter may
+    // depend on fields before it (a slider's value on its range).
+    for (const FieldInfo& f : info.Fields()) {
+        if (skipKey && f.name == skipKey) continue;
+        const auto it = json.find(f.name);
+        if (it == json.end()) continue;
+        ReadContext::Scope scope(ctx, "field '" + f.name + "'");
+        f.read(object, *it, ctx);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/anim/AnimationCurve.h"
 #include "engine/anim/Gradient.h"
 #include "engine/core/Component.h"
 #include "engine/core/Enum.h"
@@ -165,6 +166,21 @@ struct FieldCodec<Gradient> {
     static nlohmann::json Write(const Gradient& v) { return v; }
 };
 
+// Curves: {"keys": [[t, v], [t, v, inTangent, outTangent], ...]}, or the shorthands [a, b] and v
+// (see engine/anim/AnimationCurve.h).
+template <>
+struct FieldCodec<AnimationCurve> {
+    static constexpr const char* kind = "curve";
+    static void Read(AnimationCurve& v, const nlohmann::json& j, ReadContext& ctx) {
+        try {
+            v = j.get<AnimationCurve>();
+        } catch (const std::exception& e) {
+            ctx.Fail(e.what());
+        }
+    }
+    static nlohmann::json Write(const AnimationCurve& v) { return v; }
+};
+
 // Rotations as Euler angles in degrees.
 template <>
 struct FieldCodec<glm::quat> {
@@ -235,6 +251,30 @@ private:
         if (digits > 0 && digits <= 10 && key.find_first_not_of("0123456789", key.size() - digits) == std::string::npos)
             return std::stoll(key);
         return key;
+    }
+};
+
+// Maps keyed by text: {"_Arc1": value, ...}.
+template <class V>
+struct FieldCodec<std::map<std::string, V>> {
+    static constexpr const char* kind = "map";
+    static void Read(std::map<std::string, V>& v, const nlohmann::json& j, ReadContext& ctx) {
+        if (!j.is_object()) ctx.Fail("expected a record of entries by name, got " + detail::JsonTypeName(j));
+        v.clear();
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            ReadContext::Scope s(ctx, "[" + it.key() + "]");
+            FieldCodec<V>::Read(v[it.key()], it.value(), ctx);
+        }
+    }
+    static nlohmann::json Write(const std::map<std::string, V>& v) {
+        nlohmann::json out = nlohmann::json::object();
+        for (const auto& [key, value] : v) out[key] = FieldCodec<V>::Write(value);
+        return out;
+    }
+    static void Remap(std::map<std::string, V>& v, const CloneMap& map)
+        requires kHasRefs<V>
+    {
+        for (auto& [key, value] : v) FieldCodec<V>::Remap(value, map);
     }
 };
 
@@ -473,6 +513,7 @@ public:
         using Traits = detail::MethodTraits<decltype(Fn)>;
         using A = typename Traits::Arg;
         using C = typename Traits::Class;
+        static_assert(!std::is_reference_v<A>, "handler methods take their argument by value");
         MemberInfo m;
         m.name = std::move(name);
         m.kind = MemberInfo::Kind::Method;

@@ -36,6 +36,8 @@ public:
     // The controller whose pose moves this part (found when enabled), or null.
     Animator* PoseSource() const;
 
+    static void Describe(TypeBuilder<ARenderer>& t);
+
 protected:
     ARenderer() = default;
     ARenderer(const ARenderer&) = default;

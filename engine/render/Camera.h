@@ -5,6 +5,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Enum.h"
+#include "engine/core/Layers.h"
 #include "engine/render/Color.h"
 #include "engine/render/ComponentRegistry.h"
 
@@ -42,6 +44,9 @@ public:
 
     float Aspect() const;
     bool SeesLayer(int layer) const { return layer >= 0 && layer < 32 && ((cullingMask >> layer) & 1u) != 0; }
+    // The culling mask as layers (data files: a list of layer names, or the bits).
+    LayerMask CullingLayers() const { return LayerMask(cullingMask); }
+    void SetCullingLayers(LayerMask mask) { cullingMask = mask.value; }
 
     // OpenGL conventions: the view looks down -z, clip depth -1..1.
     glm::mat4 WorldToCameraMatrix() const;
@@ -67,6 +72,7 @@ public:
     glm::vec2 ViewportToScreen(const glm::vec2& viewport) const;
 
     static const ComponentRegistry<Camera>& All();
+    static void Describe(TypeBuilder<Camera>& t);
     RegistrySlot& Slot() { return _slot; }
 
 protected:
@@ -78,3 +84,5 @@ private:
 };
 
 } // namespace engine
+
+GS_ENUM_TRAITS(engine::CameraClearFlags, Gradient, SolidColor);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Enum.h"
 #include "engine/render/Color.h"
 #include "engine/render/ComponentRegistry.h"
 
@@ -17,6 +18,7 @@ public:
     float intensity = 1.0f;
 
     static const ComponentRegistry<Light>& All();
+    static void Describe(TypeBuilder<Light>& t);
     RegistrySlot& Slot() { return _slot; }
 
 protected:
@@ -28,3 +30,5 @@ private:
 };
 
 } // namespace engine
+
+GS_ENUM_TRAITS(engine::LightType, Directional);

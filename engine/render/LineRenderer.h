@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Enum.h"
 #include "engine/render/Color.h"
 #include "engine/render/ComponentRegistry.h"
 
@@ -40,6 +41,7 @@ public:
     void SetPositions(std::span<const glm::vec3> points) { positions.assign(points.begin(), points.end()); }
 
     static const ComponentRegistry<LineRenderer>& All();
+    static void Describe(TypeBuilder<LineRenderer>& t);
     RegistrySlot& Slot() { return _slot; }
 
 protected:
@@ -51,3 +53,5 @@ private:
 };
 
 } // namespace engine
+
+GS_ENUM_TRAITS(engine::LineAlignment, View, TransformZ);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,13 @@ public:
     }
 
     const std::vector<std::pair<std::string, float>>& Floats() const { return _floats; }
+    // The numbers by name (data files: "floats": {"_Arc1": 360}); setting replaces them all.
+    std::map<std::string, float> FloatsByName() const { return {_floats.begin(), _floats.end()}; }
+    void SetFloatsByName(const std::map<std::string, float>& floats) {
+        _floats.assign(floats.begin(), floats.end());
+    }
+
+    static void Describe(TypeBuilder<Material>& t);
 
 private:
     std::vector<std::pair<std::string, float>> _floats;

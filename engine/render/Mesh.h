@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Enum.h"
 #include "engine/core/Resources.h"
 
 namespace engine {
@@ -26,6 +27,8 @@ public:
     MeshKind kind = MeshKind::Box;
     glm::vec3 size{1.0f};
     glm::vec3 center{0.0f};
+
+    static void Describe(TypeBuilder<Mesh>& t);
 };
 
 // Which shape an object's MeshRenderer draws.
@@ -46,8 +49,13 @@ public:
     }
     const std::shared_ptr<Mesh>& SharedMesh() const { return _shared; }
 
+    // In data, "mesh" takes an asset's shape; the shape fields after it adjust it.
+    static void Describe(TypeBuilder<MeshFilter>& t);
+
 private:
     std::shared_ptr<Mesh> _shared;
 };
 
 } // namespace engine
+
+GS_ENUM_TRAITS(engine::MeshKind, Box, Cylinder, Sphere, Plane, Capsule, Cone);

@@ -14,6 +14,8 @@ public:
     // The filter on the same object, or null.
     MeshFilter* Filter() const;
 
+    static void Describe(TypeBuilder<MeshRenderer>& t);
+
 protected:
     void OnEnable() override;
     void OnDisable() override;

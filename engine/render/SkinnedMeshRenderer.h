@@ -19,6 +19,8 @@ struct BlendShape {
     // units), both in proportion to weight / 100.
     glm::vec3 scale{0.0f};
     glm::vec3 offset{0.0f};
+
+    static void Describe(TypeBuilder<BlendShape>& t);
 };
 
 // A deformable part: its own shape (no MeshFilter), materials, and blend shapes whose weights
@@ -42,6 +44,8 @@ public:
     glm::vec3 BlendedSize() const;
 
     static const ComponentRegistry<SkinnedMeshRenderer>& All();
+    // In data, "mesh" takes an asset's shape; the shape fields after it adjust it.
+    static void Describe(TypeBuilder<SkinnedMeshRenderer>& t);
 
 protected:
     void OnEnable() override;

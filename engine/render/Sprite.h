@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Enum.h"
 #include "engine/core/Resources.h"
 
 namespace engine {
@@ -23,6 +24,10 @@ public:
     std::string glyph;
     Color glyphColor{1.0f};
     float cornerRadius = 0.2f; // RoundedRect, as a fraction of the shorter side
+
+    static void Describe(TypeBuilder<Sprite>& t);
 };
 
 } // namespace engine
+
+GS_ENUM_TRAITS(engine::SpriteShape, Rect, RoundedRect, Circle, Ring, Triangle, Diamond, Arrow, Star);

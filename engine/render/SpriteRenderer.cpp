@@ -32,6 +32,7 @@ float SpriteRenderer::GetMaterialFloat(std::string_view key, float fallback) con
 
 void SpriteRenderer::SetSharedMaterial(const std::shared_ptr<Material>& material) {
     _floats.clear();
+    _material = material;
     _materialColor = material ? material->color : Color(1.0f);
     if (material)
         for (const auto& [k, v] : material->Floats())

@@ -38,9 +38,11 @@ public:
     float GetMaterialFloat(std::string_view key, float fallback = 0.0f) const;
     // Takes the material's colour and numbers (null: back to plain white, no numbers).
     void SetSharedMaterial(const std::shared_ptr<Material>& material);
+    const std::shared_ptr<Material>& SharedMaterial() const { return _material; }
     const Color& MaterialColor() const { return _materialColor; }
 
     static const ComponentRegistry<SpriteRenderer>& All();
+    static void Describe(TypeBuilder<SpriteRenderer>& t);
     RegistrySlot& Slot() { return _slot; }
 
 protected:
@@ -49,6 +51,7 @@ protected:
 
 private:
     std::vector<std::pair<std::string, float>> _floats;
+    std::shared_ptr<Material> _material;
     Color _materialColor{1.0f};
     RegistrySlot _slot;
 };

@@ -22,6 +22,7 @@ public:
     Color outlineColor{0.0f, 0.0f, 0.0f, 0.65f};
 
     static const ComponentRegistry<WorldText>& All();
+    static void Describe(TypeBuilder<WorldText>& t);
     RegistrySlot& Slot() { return _slot; }
 
 protected:

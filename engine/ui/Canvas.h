@@ -31,6 +31,8 @@ public:
     // above it that has one; 1 without any.
     float Scale() const;
 
+    static void Describe(TypeBuilder<Canvas>& t);
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -47,6 +49,8 @@ public:
     float alpha = 1.0f;         // [Limits: 0..1]
     bool interactable = true;   // false: pointers still stop here but no handler is called
     bool blocksRaycasts = true; // false: pointers pass through the subtree
+
+    static void Describe(TypeBuilder<CanvasGroup>& t);
 };
 
 // Sets the canvas's unit: the reference resolution is matched by width, height or a blend, so the
@@ -59,6 +63,8 @@ public:
 
     // Logical pixels per canvas unit on a screen of `screenSize` logical pixels.
     float ScaleFor(glm::vec2 screenSize) const;
+
+    static void Describe(TypeBuilder<CanvasScaler>& t);
 };
 
 // Lets a canvas receive pointer events; a canvas without an enabled one is drawn but is

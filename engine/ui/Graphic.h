@@ -23,6 +23,8 @@ public:
     const Color& RendererColor() const { return _rendererColor; }
     void SetRendererColor(const Color& c) { _rendererColor = c; }
 
+    static void Describe(TypeBuilder<AGraphic>& t);
+
     // Adds the graphic's triangles for its rectangle. [in] scale  logical pixels per canvas unit
     virtual void Populate(UiMesh& mesh, const UiRect& rect, float scale) const = 0;
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/Enum.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -26,6 +27,10 @@ public:
     bool preserveAspect = false;
 
     void Populate(UiMesh& mesh, const UiRect& rect, float scale) const override;
+
+    static void Describe(TypeBuilder<Image>& t);
 };
 
 } // namespace engine
+
+GS_ENUM_TRAITS(engine::FillMethod, None, Horizontal, Vertical, Radial360);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Enum.h"
 #include "engine/ui/LayoutController.h"
 #include "engine/ui/UiBehaviour.h"
 
@@ -13,6 +14,7 @@ enum class LayoutAxis : uint8_t { Horizontal, Vertical };
 // Inner margins, canvas units.
 struct UiPadding {
     float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
+    static void Describe(TypeBuilder<UiPadding>& t);
 };
 
 // Places the active children that have a RectTransform in a row or a column, in sibling order,
@@ -41,9 +43,13 @@ public:
     // the group laid out in `rect`.
     float ContentLength(const UiRect& rect, float scale);
 
+    static void Describe(TypeBuilder<LayoutGroup>& t);
+
 private:
     template <class F>
     void ForEachChild(F&& f) const;
 };
 
 } // namespace engine
+
+GS_ENUM_TRAITS(engine::LayoutAxis, Horizontal, Vertical);

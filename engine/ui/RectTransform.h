@@ -80,6 +80,8 @@ public:
     // The map from layout space to the screen: the turns and scales of this element and its
     // ancestors around their pivots.
     UiAffine LocalToScreen() const;
+
+    static void Describe(TypeBuilder<RectTransform>& t);
 };
 
 } // namespace engine

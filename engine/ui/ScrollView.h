@@ -39,6 +39,8 @@ public:
     void OnDrag(const UiPointerData& e) override;
     void OnEndDrag(const UiPointerData& e) override;
 
+    static void Describe(TypeBuilder<ScrollView>& t);
+
 protected:
     void OnLateUpdate() override;
     void OnDisable() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Enum.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/DelegateList.h"
 #include "engine/ui/LayoutController.h"
@@ -46,6 +47,9 @@ public:
     void OnPointerDown(const UiPointerData& e) override;
     void OnDrag(const UiPointerData& e) override;
 
+    // In data, "value" is set without an event, after the range.
+    static void Describe(TypeBuilder<Slider>& t);
+
 protected:
     void OnCloned(const CloneMap& map) override;
 
@@ -59,3 +63,5 @@ private:
 };
 
 } // namespace engine
+
+GS_ENUM_TRAITS(engine::SliderDirection, LeftToRight, RightToLeft, BottomToTop, TopToBottom);

@@ -29,6 +29,8 @@ public:
     // The size the text takes when laid out for a rectangle `width` logical pixels wide
     // (infinite for no wrapping). Needs a UiSystem (the fonts); zero without one.
     glm::vec2 PreferredSize(float width, float scale = 1.0f) const;
+
+    static void Describe(TypeBuilder<Text>& t);
 };
 
 } // namespace engine

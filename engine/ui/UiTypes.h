@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Enum.h"
+
 namespace engine {
 
 // The UI's space is logical pixels: origin at the top left of the screen, x right, y down. Pointer
@@ -66,3 +68,6 @@ inline glm::vec2 AnchorFraction(TextAnchor a) {
 }
 
 } // namespace engine
+
+GS_ENUM_TRAITS(engine::TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
+               LowerLeft, LowerCenter, LowerRight);
