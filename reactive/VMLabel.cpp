@@ -22,7 +22,11 @@ std::string VMLabel::Format(const std::string& mask, const std::string& value) {
 }
 
 void VMLabel::OnValue(const std::string& value) {
-    if (engine::Text* text = ComponentRef()) text->text = Format(mask, value);
+    if (engine::Text* text = ComponentRef()) {
+        text->text = Format(mask, value);
+        return;
+    }
+    if (auto* text = GetComponent<engine::WorldText>()) text->text = Format(mask, value);
 }
 
 void VMLabelColor::Describe(engine::TypeBuilder<VMLabelColor>& t) {

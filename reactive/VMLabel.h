@@ -3,12 +3,14 @@
 #include <string>
 
 #include "engine/render/Color.h"
+#include "engine/render/WorldText.h"
 #include "engine/ui/Text.h"
 #include "reactive/AViewModel.h"
 
 namespace game {
 
-// Shows the value in its object's text: `mask` with every "{0}" replaced by the value.
+// Shows the value in its object's text: `mask` with every "{0}" replaced by the value. The text is a
+// UI text or, on an object in the world (a zone's price), a world text.
 class VMLabel : public AViewModel<std::string, engine::Text> {
 public:
     std::string mask = "{0}";

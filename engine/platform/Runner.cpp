@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/GlRenderBackend.h"
+#include "engine/ui/UiTypes.h"
 
 namespace engine {
 
@@ -40,6 +41,10 @@ bool Runner::Frame(World& world) {
     Attach(world);
     if (_window && !_window->PumpEvents()) _quit = true;
     if (_quit) return false;
+    // The UI lays out in the game's logical pixels (the resolution it asked for) and draws into
+    // the window's drawable, which may be smaller or larger.
+    const float logicalW = float(Screen::Width()), logicalH = float(Screen::Height());
+    UiScreen::Set({logicalW, logicalH}, logicalW > 0.0f ? float(Screen::DrawableWidth()) / logicalW : 1.0f);
     if (!_screenshotPath.empty() && world.GetTime().FrameCount() + 1 == _screenshotFrame) {
         _renderer->RequestScreenshot(_screenshotPath);
         _screenshotPath.clear();

@@ -7,7 +7,9 @@
 namespace engine {
 
 namespace {
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t';
+}
 } // namespace
 
 bool ParseSpriteTag(std::string_view s, std::string_view& name, size_t& length) {
