@@ -39,8 +39,7 @@ World::World(std::unique_ptr<IClock> clock)
     AddHook(Phase::FixedUpdate, "FixedComponents",
             [this] { RunTickList(kFixedSlot, [](Component& c) { c.OnFixedUpdate(); }); });
     AddHook(Phase::Update, "StartSteps", [this] { RunStartSteps(); });
-    AddHook(Phase::Update, "ComponentUpdate",
-            [this] { RunTickList(kUpdateSlot, [](Component& c) { c.OnUpdate(); }); });
+    AddHook(Phase::Update, "ComponentUpdate", [this] { RunTickList(kUpdateSlot, [](Component& c) { c.OnUpdate(); }); });
     AddHook(Phase::Update, "Tasks", [this] { _tasks->Tick(); });
     AddHook(Phase::PreLateUpdate, "LateUpdate",
             [this] { RunTickList(kLateSlot, [](Component& c) { c.OnLateUpdate(); }); });
@@ -56,11 +55,9 @@ World::~World() {
     // on a service, a global HUD on the balance service), so it goes first.
     auto destroyRoots = [this](Scene& scene) {
         const std::vector<Object*> roots = scene.RootObjects();
-        for (auto it = roots.rbegin(); it != roots.rend(); ++it)
-            Destroy(**it);
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it) Destroy(**it);
     };
-    for (Scene* scene : std::vector<Scene*>{_activeScene, _persistent})
-        destroyRoots(*scene);
+    for (Scene* scene : std::vector<Scene*>{_activeScene, _persistent}) destroyRoots(*scene);
     for (auto& s : _scenes)
         if (s->_kind == SceneKind::Regular) destroyRoots(*s);
     FlushDestroyed();
@@ -76,8 +73,7 @@ World::~World() {
             }
         }
     // Templates never went live: free them without callbacks.
-    for (Object* o : _templates->RootObjects())
-        FreeObject(*o);
+    for (Object* o : _templates->RootObjects()) FreeObject(*o);
     _objects.clear();
     s_current = nullptr;
 }
@@ -86,9 +82,7 @@ World& World::Current() {
     if (!s_current) throw std::logic_error("no World exists");
     return *s_current;
 }
-World* World::CurrentOrNull() {
-    return s_current;
-}
+World* World::CurrentOrNull() { return s_current; }
 
 // ---------------------------------------------------------------------------------------------
 // Frame
@@ -167,8 +161,7 @@ HookId World::AddHook(Phase phase, std::string name, std::function<void()> fn, H
     if ((place == HookPlace::Before || place == HookPlace::After) &&
         std::none_of(entries.begin(), entries.end(),
                      [&](const auto& e) { return !e->removed && e->name == relativeTo; }))
-        throw std::invalid_argument("no frame entry named '" + std::string(relativeTo) +
-                                    "' to place a hook beside");
+        throw std::invalid_argument("no frame entry named '" + std::string(relativeTo) + "' to place a hook beside");
     HookEntry entry{_nextHookId++, std::move(name), std::move(fn)};
     const uint32_t id = entry.id;
     if (_inFrame && _runningPhase == phase) {
@@ -225,8 +218,7 @@ void World::CallSafely(Component& c, void (*call)(Component&), const char* what)
     try {
         call(c);
     } catch (const std::exception& ex) {
-        LogError(std::string(what) + " of " + c.TypeName() + " on '" + c.GetObject().Name() +
-                 "' failed: " + ex.what());
+        LogError(std::string(what) + " of " + c.TypeName() + " on '" + c.GetObject().Name() + "' failed: " + ex.what());
     }
 }
 
@@ -246,8 +238,7 @@ void World::RunStartSteps() {
         c->_startQueued = false;
         if (c->_started || !c->_enabledCalled) continue; // re-queued by its next OnEnable
         c->_started = true;
-        CallSafely(
-            *c, [](Component& x) { x.OnStart(); }, "OnStart");
+        CallSafely(*c, [](Component& x) { x.OnStart(); }, "OnStart");
     }
 }
 
@@ -296,8 +287,7 @@ void World::UnregisterTicks(Component& c) {
         }
     // Outside a frame nothing iterates the lists, so compact now.
     if (!_inFrame)
-        for (int s = 0; s < 4; ++s)
-            CompactTickList(s);
+        for (int s = 0; s < 4; ++s) CompactTickList(s);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -308,8 +298,7 @@ void World::Activate(Component& c) {
     if (!o._live || c._pendingDestroy) return;
     if (!c._created) {
         c._created = true;
-        CallSafely(
-            c, [](Component& x) { x.OnCreate(); }, "OnCreate");
+        CallSafely(c, [](Component& x) { x.OnCreate(); }, "OnCreate");
     }
     if (c._enabled && !c._enabledCalled && o._live && !c._pendingDestroy) {
         c._enabledCalled = true;
@@ -318,8 +307,7 @@ void World::Activate(Component& c) {
             c._startQueued = true;
             _startQueue.emplace_back(&c);
         }
-        CallSafely(
-            c, [](Component& x) { x.OnEnable(); }, "OnEnable");
+        CallSafely(c, [](Component& x) { x.OnEnable(); }, "OnEnable");
     }
 }
 
@@ -327,14 +315,12 @@ void World::Deactivate(Component& c) {
     if (!c._enabledCalled) return;
     c._enabledCalled = false;
     UnregisterTicks(c);
-    CallSafely(
-        c, [](Component& x) { x.OnDisable(); }, "OnDisable");
+    CallSafely(c, [](Component& x) { x.OnDisable(); }, "OnDisable");
 }
 
 void World::CollectSubtree(Object& root, std::vector<Object*>& out) {
     out.push_back(&root);
-    for (Transform* child : root._transform.Children())
-        CollectSubtree(child->GetObject(), out);
+    for (Transform* child : root._transform.Children()) CollectSubtree(child->GetObject(), out);
 }
 
 void World::RefreshActive(Object& root) {
@@ -366,20 +352,16 @@ void World::RefreshActive(Object& root) {
     for (Object* o : changed) {
         for (size_t i = 0; i < o->_components.size(); ++i) {
             Component& c = *o->_components[i];
-            if (o->_live)
-                Activate(c);
-            else
-                Deactivate(c);
+            if (o->_live) Activate(c);
+            else Deactivate(c);
         }
     }
 }
 
 void World::ComponentEnabledChanged(Component& c) {
     if (!c._object->_live) return;
-    if (c._enabled)
-        Activate(c);
-    else
-        Deactivate(c);
+    if (c._enabled) Activate(c);
+    else Deactivate(c);
 }
 
 void World::ComponentAdded(Component& c) {
@@ -452,8 +434,7 @@ Object& World::CloneTree(const Object& src, Object* parent, Scene& scene, CloneM
         created.push_back(copy.get());
         o._components.push_back(std::move(copy));
     }
-    for (const Transform* child : src._transform.Children())
-        CloneTree(child->GetObject(), &o, scene, map, created);
+    for (const Transform* child : src._transform.Children()) CloneTree(child->GetObject(), &o, scene, map, created);
     return o;
 }
 
@@ -482,8 +463,7 @@ Object& World::InstantiateImpl(const Object& original, Object* parent, const glm
         if (root) {
             std::vector<Object*> subtree;
             CollectSubtree(*root, subtree);
-            for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
-                FreeObject(**it);
+            for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) FreeObject(**it);
         }
         throw;
     }
@@ -496,8 +476,7 @@ Object& World::InstantiateImpl(const Object& original, Object* parent, const glm
     }
     // The pose is final before any creation step runs.
     if (position) t._localPosition = parent ? parent->_transform.InverseTransformPoint(*position) : *position;
-    if (rotation)
-        t._localRotation = parent ? glm::inverse(parent->_transform.Rotation()) * *rotation : *rotation;
+    if (rotation) t._localRotation = parent ? glm::inverse(parent->_transform.Rotation()) * *rotation : *rotation;
     t._dirty = false;
     t.MarkDirty();
     if (scene._kind == SceneKind::Templates) {
@@ -515,13 +494,11 @@ void World::DiscardTemplate(Object& root) {
     if (!root.IsTemplate()) throw std::invalid_argument("only templates can be discarded: " + root.Name());
     std::vector<Object*> subtree;
     CollectSubtree(root, subtree);
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
-        FreeObject(**it);
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) FreeObject(**it);
 }
 
 void World::MoveTemplateToScene(Object& root, Scene& scene) {
-    if (!root.IsTemplate() || root.Parent())
-        throw std::invalid_argument("expected a root template: " + root.Name());
+    if (!root.IsTemplate() || root.Parent()) throw std::invalid_argument("expected a root template: " + root.Name());
     if (scene._kind == SceneKind::Templates) throw std::invalid_argument("the target must be a scene");
     std::erase(_templates->_roots, &root._transform);
     SetSceneRecursive(root, &scene);
@@ -531,8 +508,7 @@ void World::MoveTemplateToScene(Object& root, Scene& scene) {
 
 void World::SetSceneRecursive(Object& object, Scene* scene) {
     object._scene = scene;
-    for (Transform* c : object._transform._children)
-        SetSceneRecursive(c->GetObject(), scene);
+    for (Transform* c : object._transform._children) SetSceneRecursive(c->GetObject(), scene);
 }
 
 void World::Reparent(Object& object, Object* newParent) {
@@ -547,20 +523,16 @@ void World::Reparent(Object& object, Object* newParent) {
     t._parent = newParent ? &newParent->_transform : nullptr;
     // Unparented objects stay in the scene they were in.
     Scene* scene = newParent ? newParent->_scene : (object._scene ? object._scene : _activeScene);
-    if (newParent)
-        newParent->_transform._children.push_back(&t);
-    else
-        scene->_roots.push_back(&t);
+    if (newParent) newParent->_transform._children.push_back(&t);
+    else scene->_roots.push_back(&t);
     if (scene != object._scene) SetSceneRecursive(object, scene);
     RefreshActive(object);
 }
 
 void World::DontDestroyOnLoad(Object& object) {
-    if (object.Parent())
-        throw std::invalid_argument("only root objects can survive scene loads: " + object.Name());
+    if (object.Parent()) throw std::invalid_argument("only root objects can survive scene loads: " + object.Name());
     if (object._scene == _persistent) return;
-    if (object.IsTemplate())
-        throw std::invalid_argument("a template cannot survive scene loads: " + object.Name());
+    if (object.IsTemplate()) throw std::invalid_argument("a template cannot survive scene loads: " + object.Name());
     std::erase(object._scene->_roots, &object._transform);
     _persistent->_roots.push_back(&object._transform);
     SetSceneRecursive(object, _persistent);
@@ -593,9 +565,7 @@ void World::FlushDestroyed() {
 
 void World::DestroyComponentNow(Component& c) {
     Deactivate(c);
-    if (c._created)
-        CallSafely(
-            c, [](Component& x) { x.OnDestroy(); }, "OnDestroy");
+    if (c._created) CallSafely(c, [](Component& x) { x.OnDestroy(); }, "OnDestroy");
     auto& comps = c._object->_components;
     auto it = std::find_if(comps.begin(), comps.end(), [&](const auto& p) { return p.get() == &c; });
     if (it != comps.end()) comps.erase(it);
@@ -608,37 +578,28 @@ void World::DestroyNow(Object& object) {
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         Object& o = **it;
         o._pendingDestroy = true;
-        for (auto& c : o._components)
-            Deactivate(*c);
+        for (auto& c : o._components) Deactivate(*c);
         o._live = false;
         for (auto& c : o._components)
             if (c->_created && !c->_pendingDestroy) {
                 c->_pendingDestroy = true;
-                CallSafely(
-                    *c, [](Component& x) { x.OnDestroy(); }, "OnDestroy");
+                CallSafely(*c, [](Component& x) { x.OnDestroy(); }, "OnDestroy");
             }
     }
     Transform& t = object._transform;
-    if (t._parent)
-        std::erase(t._parent->_children, &t);
-    else if (object._scene)
-        std::erase(object._scene->_roots, &t);
+    if (t._parent) std::erase(t._parent->_children, &t);
+    else if (object._scene) std::erase(object._scene->_roots, &t);
     t._parent = nullptr;
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
-        FreeObject(**it);
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) FreeObject(**it);
 }
 
 void World::FreeObject(Object& object) {
     Transform& t = object._transform;
-    if (t._parent)
-        std::erase(t._parent->_children, &t);
-    else if (object._scene)
-        std::erase(object._scene->_roots, &t);
-    for (Transform* c : t._children)
-        c->_parent = nullptr;
+    if (t._parent) std::erase(t._parent->_children, &t);
+    else if (object._scene) std::erase(object._scene->_roots, &t);
+    for (Transform* c : t._children) c->_parent = nullptr;
     t._children.clear();
-    for (auto& c : object._components)
-        UnregisterTicks(*c);
+    for (auto& c : object._components) UnregisterTicks(*c);
     const size_t slot = object._slot;
     if (slot != _objects.size() - 1) {
         std::swap(_objects[slot], _objects.back());
@@ -665,10 +626,8 @@ void World::SetActiveScene(Scene& scene) {
 }
 
 void World::UnloadScene(Scene& scene) {
-    if (scene._kind != SceneKind::Regular)
-        throw std::invalid_argument("the persistent scene and templates never unload");
-    for (Object* o : scene.RootObjects())
-        Destroy(*o);
+    if (scene._kind != SceneKind::Regular) throw std::invalid_argument("the persistent scene and templates never unload");
+    for (Object* o : scene.RootObjects()) Destroy(*o);
     FlushDestroyed();
     scene._loaded = false;
     const bool wasActive = _activeScene == &scene;

@@ -316,38 +316,25 @@ void InstanceAttrib(GLuint location, GLint components, GLsizei stride, size_t of
 }
 
 ImU32 ToImColor(const Color& c) {
-    return IM_COL32(
-        int(glm::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f), int(glm::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f),
-        int(glm::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f), int(glm::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f));
+    return IM_COL32(int(glm::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f), int(glm::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f),
+                    int(glm::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f), int(glm::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f));
 }
 
 // A sprite's shape filling the square [min, min + size] in one colour.
-void AddSpriteShape(ImDrawList& dl, SpriteShape shape, float cornerRadius, ImVec2 min, float size,
-                    ImU32 fill) {
+void AddSpriteShape(ImDrawList& dl, SpriteShape shape, float cornerRadius, ImVec2 min, float size, ImU32 fill) {
     const ImVec2 max(min.x + size, min.y + size);
     const ImVec2 c(min.x + size * 0.5f, min.y + size * 0.5f);
     switch (shape) {
     case SpriteShape::Circle:
-    case SpriteShape::Star:
-        dl.AddCircleFilled(c, size * 0.5f, fill, 24);
-        break;
-    case SpriteShape::Ring:
-        dl.AddCircle(c, size * 0.41f, fill, 24, size * 0.18f);
-        break;
-    case SpriteShape::RoundedRect:
-        dl.AddRectFilled(min, max, fill, cornerRadius * size);
-        break;
+    case SpriteShape::Star: dl.AddCircleFilled(c, size * 0.5f, fill, 24); break;
+    case SpriteShape::Ring: dl.AddCircle(c, size * 0.41f, fill, 24, size * 0.18f); break;
+    case SpriteShape::RoundedRect: dl.AddRectFilled(min, max, fill, cornerRadius * size); break;
     case SpriteShape::Triangle:
-    case SpriteShape::Arrow:
-        dl.AddTriangleFilled(ImVec2(c.x, min.y), max, ImVec2(min.x, max.y), fill);
-        break;
+    case SpriteShape::Arrow: dl.AddTriangleFilled(ImVec2(c.x, min.y), max, ImVec2(min.x, max.y), fill); break;
     case SpriteShape::Diamond:
-        dl.AddQuadFilled(ImVec2(c.x, min.y), ImVec2(max.x, c.y), ImVec2(c.x, max.y), ImVec2(min.x, c.y),
-                         fill);
+        dl.AddQuadFilled(ImVec2(c.x, min.y), ImVec2(max.x, c.y), ImVec2(c.x, max.y), ImVec2(min.x, c.y), fill);
         break;
-    default:
-        dl.AddRectFilled(min, max, fill);
-        break;
+    default: dl.AddRectFilled(min, max, fill); break;
     }
 }
 

@@ -17,9 +17,7 @@ std::vector<std::string> g_log;
 // Records every lifecycle callback as "<tag>.<callback>".
 class Recorder : public engine::Component {
 public:
-    explicit Recorder(std::string tag = "") : tag(std::move(tag)) {
-        EnableTicks(engine::Tick::Update | engine::Tick::LateUpdate);
-    }
+    explicit Recorder(std::string tag = "") : tag(std::move(tag)) { EnableTicks(engine::Tick::Update | engine::Tick::LateUpdate); }
     std::string tag;
 
 protected:
@@ -174,7 +172,7 @@ TEST_F(WorldTest, TemplateReferencesPointAtTheCopy) {
 
     Object& copy = world().Instantiate(tpl);
     EXPECT_EQ(copy.GetComponent<Linker>()->target.Get(), &copy.GetTransform().Find("inner")->GetObject());
-    EXPECT_EQ(copy.GetComponentInChildren<Linker>(), copy.GetComponent<Linker>());
+    EXPECT_EQ(copy.GetComponentInChildren<Linker>() , copy.GetComponent<Linker>());
     EXPECT_EQ(copy.GetTransform().GetChild(0)->GetObject().GetComponent<Linker>()->target.Get(), &outside);
 }
 
@@ -240,8 +238,7 @@ TEST_F(WorldTest, FramePhasesRunInOrderWithHooksAtTheirPlaces) {
     Log order;
     std::vector<engine::HookId> ids;
     auto add = [&](Phase p, const char* name, HookPlace place = HookPlace::End, const char* rel = "") {
-        ids.push_back(world().AddHook(
-            p, name, [&order, name] { order.push_back(name); }, place, rel));
+        ids.push_back(world().AddHook(p, name, [&order, name] { order.push_back(name); }, place, rel));
     };
     add(Phase::PostLateUpdate, "postlate");
     add(Phase::Update, "pre", HookPlace::Start);
@@ -257,8 +254,7 @@ TEST_F(WorldTest, FramePhasesRunInOrderWithHooksAtTheirPlaces) {
     world().Step(); // 2/60 s > 0.02: one fixed step, before Update
     EXPECT_EQ(order, (Log{"init", "early", "fixed", "pre", "afterUpdate", "beforeLate", "postlate", "end"}));
     EXPECT_THROW(add(Phase::Update, "x", HookPlace::Before, "NoSuchEntry"), std::invalid_argument);
-    for (auto id : ids)
-        world().RemoveHook(id); // the end-of-frame hook would also run at teardown
+    for (auto id : ids) world().RemoveHook(id); // the end-of-frame hook would also run at teardown
 }
 
 TEST_F(WorldTest, FixedStepsFollowScaledTime) {
@@ -369,8 +365,7 @@ TEST_F(WorldTest, NestedActivationsWorkAndWarmObjectsSwitchWithoutAllocating) {
 
 namespace {
 
-// A view that holds on to an observable-like value of a service made before it, and touches it
-// when it goes away.
+// A view that holds on to a value of a service made before it, and touches it when it goes away.
 struct ServiceValue : engine::Component {
     std::vector<int> listeners{1};
 };
@@ -395,8 +390,7 @@ TEST(WorldTeardown, GoesNewestFirstSoLaterObjectsOutliveNothingTheyLeanOn) {
         world.Step();
         g_log.clear();
     }
-    EXPECT_EQ(g_log,
-              (Log{"level.disable", "level.destroy", "view.unbound", "service.disable", "service.destroy"}));
+    EXPECT_EQ(g_log, (Log{"level.disable", "level.destroy", "view.unbound", "service.disable", "service.destroy"}));
     engine::testing::ResetGlobals();
 }
 
