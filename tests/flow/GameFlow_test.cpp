@@ -115,11 +115,15 @@ TEST_F(GameFlowTest, FinishLevelOnlyCountsDuringPlayAndLoadsTheNextLevelBehindTh
     FakePlayer& player = Make("player").AddComponent<FakePlayer>();
     world().DontDestroyOnLoad(touch.GetObject());
     world().DontDestroyOnLoad(player.GetObject());
-    Locator::Single<ITouchInput>().Attach(&touch);
-    Locator::Single<IPlayer>().Attach(&player);
     ASSERT_TRUE(StepUntil("SGameLevelLoad"));
     Core().FinishLevel(); // ignored while loading
     EXPECT_EQ(StateNow(), "SGameLevelLoad");
+    // The level brings its own player and the HUD its own joystick; the fakes take their slots
+    // once the level is in, before the loader's wait ends.
+    for (int i = 0; i < 600 && world().ActiveScene().Path() != "Scenes/-BUILD-/Level1"; ++i) world().Step();
+    ASSERT_EQ(StateNow(), "SGameLevelLoad");
+    Locator::Single<ITouchInput>().Attach(&touch);
+    Locator::Single<IPlayer>().Attach(&player);
     ASSERT_TRUE(StepUntil("SGameLevelPlay"));
     EXPECT_EQ(player.calls, (std::vector<std::string>{"start", "focus"}));
     EXPECT_EQ(touch.calls, (std::vector<std::string>{"register"}));
