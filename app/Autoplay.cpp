@@ -103,13 +103,14 @@ void Autoplay::Observe() {
 
     if (ServiceQuestQueue* quests = Quests(); quests && level == _startLevel) {
         const int progress = quests->QuestProgress().Value();
-        if (AQuest* q = quests->Current()) _lastTitle = q->message;
+        // The title is the one the window showed for the quest just finished.
         if (_lastQuest >= 0 && progress > _lastQuest) {
             std::fprintf(_out, "[%7.1fs] quest %d done: %s\n", engine::Time::Get().ScaledTime() - _levelStartedAt,
                          _lastQuest + 1, _lastTitle.empty() ? "(untitled)" : _lastTitle.c_str());
             _lastProgressAt = Now();
         }
         _lastQuest = progress;
+        if (AQuest* q = quests->Current()) _lastTitle = q->message;
     }
     if (level > _startLevel) {
         if (!playing) return;
