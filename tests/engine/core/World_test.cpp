@@ -89,12 +89,12 @@ TEST_F(WorldTest, DeactivatingASubtreeDisablesAndReactivatingDoesNotCreateAgain)
 TEST_F(WorldTest, SwitchingObjectsOnAndOffAllocatesNothingOnceWarm) {
     // A component that, when disabled, switches another object as well (a nested switch).
     struct Follower : engine::Component {
-        Object* other = nullptr;
+        Ref<Object> other; // made after this one, so it goes first at teardown
         void OnEnable() override {
-            if (other) other->SetActive(true);
+            if (Object* o = other.Get()) o->SetActive(true);
         }
         void OnDisable() override {
-            if (other) other->SetActive(false);
+            if (Object* o = other.Get()) o->SetActive(false);
         }
     };
     Object& root = Make("root");
