@@ -110,7 +110,7 @@ void Autoplay::Observe() {
             _lastProgressAt = Now();
         }
         _lastQuest = progress;
-        if (AQuest* q = quests->Current()) _lastTitle = q->message;
+        if (AQuest* q = quests->Current()) _lastTitle = q->message.empty() ? q->ClassName() : q->message;
     }
     if (level > _startLevel) {
         if (!playing) return;
