@@ -46,13 +46,8 @@ public:
     // Entry k tunes node level k + 1.
     std::vector<TLevelData> levels;
 
-    // levels[level - 1] for a level from 1 to the array's length, else the all-zero record
-    // (not built, or beyond the array). Read afresh each time.
-    TLevelData LevelData() {
-        const int level = Level();
-        if (level < 1 || level > int(levels.size())) return TLevelData{};
-        return levels[size_t(level - 1)];
-    }
+    // The record of the node's current level (read afresh each time).
+    TLevelData LevelData() { return LevelRecord(levels, Level()); }
 
     static void Describe(engine::TypeBuilder<ALevelNodeContent>& t) {
         t.template Base<ALevelNodeContent<void>>().Field("levels", &ALevelNodeContent::levels);

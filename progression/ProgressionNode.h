@@ -79,12 +79,8 @@ class ANodeContent : public ANodeContent<void> {
 public:
     std::vector<TLevelData> levels;
 
-    // levels[level - 1] for a level from 1 to the array's length, else the all-zero record.
-    TLevelData LevelData() {
-        const int level = Level();
-        if (level < 1 || level > int(levels.size())) return TLevelData{};
-        return levels[size_t(level - 1)];
-    }
+    // The record of the node's current level (read afresh each time).
+    TLevelData LevelData() { return LevelRecord(levels, Level()); }
 
     static void Describe(engine::TypeBuilder<ANodeContent>& t) {
         t.template Base<ANodeContent<void>>().Field("levels", &ANodeContent::levels);
