@@ -98,6 +98,7 @@ void ServiceQuestQueue::StartQuest() {
         auto* counted = dynamic_cast<AQuestCount*>(quest);
         ui->ProgressVisible().SetValue(counted && counted->ShowProgress());
     }
+    _shownCount = glm::ivec2(-1);
     quest->Enter();
 }
 
@@ -109,7 +110,12 @@ void ServiceQuestQueue::Tick() {
         const float progress = float(counted->Current()) / float(counted->Target());
         const float before = ui->Progress().Value();
         ui->Progress().SetValue(progress);
-        ui->ProgressLabel().SetValue(Helper::Format("{0}/{1}", counted->Current(), counted->Target()));
+        // The label only changes with the numbers; formatting it every frame would allocate.
+        const glm::ivec2 count(counted->Current(), counted->Target());
+        if (count != _shownCount || ui->ProgressLabel().Value().empty()) {
+            _shownCount = count;
+            ui->ProgressLabel().SetValue(Helper::Format("{0}/{1}", count.x, count.y));
+        }
         if (progress != before) ui->Bounce().Invoke();
     }
     const bool done = quest->Done();

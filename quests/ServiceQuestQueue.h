@@ -87,6 +87,7 @@ private:
     engine::Ref<AQuest> _current;
     ObservableData<int> _questProgress{0};
     EZ _nextStart;
+    glm::ivec2 _shownCount{-1};
 };
 
 // Removes its object once the player has passed quest `destroyStep`.
