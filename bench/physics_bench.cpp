@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "tests/common/RopeLink.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
@@ -124,18 +125,7 @@ void BM_RopeFrames(benchmark::State& state) {
         for (int i = 0; i < 16; ++i) {
             Object& o = world.CreateObject("Link");
             o.GetTransform().SetPosition(root);
-            auto& joint = o.AddComponent<SpringJoint>();
-            joint.SetConnectedBody(previous);
-            joint.SetSpring(100);
-            joint.SetDamper(10);
-            o.AddComponent<SphereCollider>().SetRadius(0.1f);
-            auto* body = o.GetComponent<Rigidbody>();
-            body->SetMass(0.1f);
-            body->SetDrag(0.1f);
-            body->SetAngularDrag(0.1f);
-            body->SetSolverIterations(16);
-            body->SetSolverVelocityIterations(16);
-            body->SetCollisionDetection(CollisionDetection::ContinuousDynamic);
+            auto* body = &engine::testing::MakeRopeLink(o, previous);
             previous = body;
         }
         previous->SetKinematic(true);

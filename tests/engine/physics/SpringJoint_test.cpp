@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/RopeLink.h"
 #include "engine/core/Layers.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -27,18 +28,7 @@ protected:
         Rigidbody* previous = rootBody;
         for (int i = 0; i < kLinks; ++i) {
             Object& o = Make("Link" + std::to_string(i), root, Layers::Rope);
-            auto& joint = o.AddComponent<SpringJoint>();
-            joint.SetConnectedBody(previous);
-            joint.SetSpring(100);
-            joint.SetDamper(10);
-            o.AddComponent<SphereCollider>().SetRadius(0.1f);
-            auto* body = o.GetComponent<Rigidbody>();
-            body->SetMass(0.1f);
-            body->SetDrag(0.1f);
-            body->SetAngularDrag(0.1f);
-            body->SetSolverIterations(16);
-            body->SetSolverVelocityIterations(16);
-            body->SetCollisionDetection(CollisionDetection::ContinuousDynamic);
+            auto* body = &engine::testing::MakeRopeLink(o, previous);
             links.push_back(body);
             previous = body;
         }
