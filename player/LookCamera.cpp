@@ -7,7 +7,7 @@
 #include "engine/render/Camera.h"
 #include "foundation/Locator.h"
 #include "foundation/LoopUtil.h"
-#include "player/ICamera.h"
+#include "stacking/ICamera.h"
 
 GS_REGISTER_TYPE(game::LookCameraComponent)
 GS_REGISTER_TYPE(game::ServiceLookCameraSystem)

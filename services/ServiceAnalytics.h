@@ -2,7 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "foundation/Filter.h"
-#include "services/IAnalytics.h"
+#include "quests/IAnalytics.h"
 
 namespace game {
 
