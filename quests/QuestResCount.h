@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "quests/AQuest.h"
+#include "quests/AQuestCount.h"
 
 namespace game {
 

@@ -7,6 +7,7 @@
 #include "foundation/Helper.h"
 #include "foundation/Locator.h"
 #include "foundation/LoopUtil.h"
+#include "quests/AQuestCount.h"
 #include "quests/IAnalytics.h"
 #include "quests/IArrowSystem.h"
 #include "quests/IQuestEventHandler.h"

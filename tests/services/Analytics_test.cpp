@@ -6,6 +6,7 @@
 #include "engine/platform/PublisherSdk.h"
 #include "foundation/Locator.h"
 #include "quests/IQuestQueue.h"
+#include "services/SdkAnalyticsProvider.h"
 #include "services/ServiceAnalytics.h"
 #include "services/ServiceInterstitial.h"
 #include "services/ServiceRewarded.h"
