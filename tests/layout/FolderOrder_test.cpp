@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -48,10 +49,32 @@ TEST(FolderOrder, GameFoldersIncludeOnlyFromTheirOwnOrLowerFolders) {
     EXPECT_TRUE(violations.empty()) << Report(violations);
 }
 
-TEST(FolderOrder, EngineIncludesNoGameCode) {
+// Lowest first. Objects, reflection and tasks lean on each other; the systems over them only on
+// that base (and the platform on input); rendering draws what animation, particles and the
+// platform provide; the UI draws through the renderer; the runner drives them all.
+const std::vector<std::vector<std::string>> kEngineTiers = {
+    {"engine/core", "engine/reflect", "engine/tasks"},
+    {"engine/anim", "engine/assets", "engine/input", "engine/jobs", "engine/nav", "engine/particles",
+     "engine/physics", "engine/platform", "engine/prefs", "engine/spline"},
+    {"engine/render"},
+    {"engine/ui"},
+    {"engine/runner"},
+};
+
+TEST(FolderOrder, EngineFoldersIncludeOnlyFromTheirOwnOrLowerTiersAndNoGameCode) {
     layout::Rules rules;
-    rules.tiers = {{"engine"}, GameFolders()};
+    rules.tiers = kEngineTiers;
+    rules.tiers.push_back(GameFolders());
     rules.tiers.back().push_back("app");
+
+    // A folder missing from the tiers would not be judged at all.
+    std::set<std::string> listed;
+    for (const auto& tier : kEngineTiers)
+        listed.insert(tier.begin(), tier.end());
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(GS_SOURCE_DIR) / "engine"))
+        if (entry.is_directory())
+            EXPECT_TRUE(listed.count("engine/" + entry.path().filename().string())) << entry.path();
 
     std::set<std::string> files;
     const auto includes = layout::ScanTree(GS_SOURCE_DIR, {"engine"}, &files);
