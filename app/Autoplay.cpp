@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Object.h"
-#include "engine/reflect/Reflect.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
+#include "engine/reflect/Reflect.h"
 #include "engine/ui/RectTransform.h"
 #include "flow/SGameStates.h"
 #include "flow/ServiceGameCore.h"
@@ -24,6 +24,8 @@
 #include "progression/ModelLevelNode.h"
 #include "progression/ModelLevelNodeTrigger.h"
 #include "progression/QuestNodeLevel.h"
+#include "quests/IUIQuestQueue.h"
+#include "quests/QuestVisitTrigger.h"
 #include "quests/ServiceQuestQueue.h"
 #include "reactive/AViewModel.h"
 #include "reactive/Signals.h"

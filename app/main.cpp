@@ -14,7 +14,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/PublisherSdk.h"
-#include "engine/platform/Runner.h"
+#include "engine/runner/Runner.h"
 #include "engine/ui/UiInputBridge.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/prefs/Prefs.h"

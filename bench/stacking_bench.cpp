@@ -11,7 +11,7 @@
 #include "engine/core/World.h"
 #include "foundation/Locator.h"
 #include "foundation/PrefabPool.h"
-#include "player/ICamera.h"
+#include "stacking/ICamera.h"
 #include "stacking/ServiceStackSystemRunner.h"
 #include "stacking/ServiceStackableDatabase.h"
 #include "stacking/StackComponent.h"

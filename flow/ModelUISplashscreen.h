@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "flow/ILevelLoader.h"
+#include "flow/ISplashscreen.h"
 #include "reactive/ModelBehaviour.h"
 #include "tween/EZ.h"
 

@@ -3,13 +3,15 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
 #include "engine/prefs/Prefs.h"
-#include "flow/ILevelLoader.h"
+#include "flow/INavMeshSurface.h"
+#include "flow/ISplashscreen.h"
 #include "flow/ServiceGameCore.h"
 #include "foundation/Locator.h"
+#include "loot/ILevelLoader.h"
+#include "loot/LootableDefinition.h"
 #include "player/IPlayer.h"
 #include "player/ITouchInput.h"
 #include "quests/IQuestQueue.h"
-#include "loot/LootableDefinition.h"
 
 namespace game {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "flow/IGameCore.h"
 #include "foundation/Fsm.h"
+#include "progression/IGameCore.h"
 #include "reactive/ObservableData.h"
 
 namespace game {

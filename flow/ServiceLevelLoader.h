@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "flow/ILevelLoader.h"
+#include "loot/ILevelLoader.h"
 
 namespace game {
 

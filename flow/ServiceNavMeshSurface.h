@@ -2,7 +2,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/nav/NavSurface.h"
-#include "flow/ILevelLoader.h"
+#include "flow/INavMeshSurface.h"
 
 namespace game {
 

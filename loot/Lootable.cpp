@@ -13,8 +13,8 @@
 #include "foundation/Locator.h"
 #include "loot/LootableDefinition.h"
 #include "loot/LooterComponent.h"
-#include "player/ICamera.h"
-#include "services/IVibration.h"
+#include "stacking/ICamera.h"
+#include "stacking/IVibration.h"
 
 GS_REGISTER_TYPE(game::Lootable)
 

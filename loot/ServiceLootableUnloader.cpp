@@ -1,7 +1,7 @@
 #include "loot/ServiceLootableUnloader.h"
 
-#include "flow/ILevelLoader.h"
 #include "foundation/Locator.h"
+#include "loot/ILevelLoader.h"
 #include "loot/Lootable.h"
 
 GS_REGISTER_TYPE(game::ServiceLootableUnloader)

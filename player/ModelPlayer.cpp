@@ -5,20 +5,17 @@
 
 #include "engine/core/Object.h"
 #include "engine/reflect/Reflect.h"
-#include "foundation/Helper.h"
 #include "foundation/Locator.h"
 #include "loot/ILootableBalance.h"
 #include "loot/LootableDefinition.h"
 #include "loot/LooterComponent.h"
 #include "player/CameraState.h"
+#include "player/IInterstitial.h"
+#include "player/IRewarded.h"
 #include "player/WalkerComponent.h"
-#include "services/Ads.h"
-#include "services/IVibration.h"
+#include "stacking/IVibration.h"
 
 GS_REGISTER_TYPE(game::ModelPlayer)
-GS_REGISTER_TYPE(game::QuestEventAddCoins)
-GS_REGISTER_TYPE(game::QuestResCount)
-GS_REGISTER_TYPE(game::QuestVisitTrigger)
 
 namespace game {
 
@@ -119,39 +116,6 @@ void ModelPlayer::OnLoot(const LootableDefinition& type) {
     Receive(type, 1);
     if (auto* ads = Locator::Resolve<IInterstitial>()) ads->ResetIdle();
     if (auto* vibration = Locator::Resolve<IVibration>()) vibration->Light();
-}
-
-// --- Quests ---
-
-void QuestEventAddCoins::Describe(engine::TypeBuilder<QuestEventAddCoins>& t) {
-    t.Base<AQuest>().Field("res", &QuestEventAddCoins::res).Field("amount", &QuestEventAddCoins::amount);
-}
-
-bool QuestEventAddCoins::Done() {
-    if (res)
-        if (auto* balance = Locator::Resolve<ILootableBalance>()) balance->Receive(*res, amount);
-    return true;
-}
-
-void QuestResCount::Describe(engine::TypeBuilder<QuestResCount>& t) {
-    t.Base<AQuestCount>()
-        .Field("type", &QuestResCount::type)
-        .Field("requiredAmount", &QuestResCount::requiredAmount)
-        .Field("showProgress", &QuestResCount::showProgress);
-}
-
-int QuestResCount::Current() {
-    auto* balance = Locator::Resolve<ILootableBalance>();
-    return balance && type ? balance->GetAmount(*type) : 0;
-}
-
-void QuestVisitTrigger::Describe(engine::TypeBuilder<QuestVisitTrigger>& t) {
-    t.Base<AQuest>().Field("radius", &QuestVisitTrigger::radius);
-}
-
-bool QuestVisitTrigger::Done() {
-    auto* player = Locator::Resolve<IPlayer>();
-    return player && Helper::WithinRadius(player->Transform(), GetTransform(), radius);
 }
 
 } // namespace game

@@ -4,7 +4,6 @@
 
 #include "engine/core/Ref.h"
 #include "player/IPlayer.h"
-#include "quests/AQuest.h"
 #include "reactive/ModelBehaviour.h"
 #include "stacking/StackComponent.h"
 #include "tween/EZ.h"
@@ -73,35 +72,6 @@ private:
     engine::Ref<CameraState> _cameraState;
     engine::Ref<LooterComponent> _looter;
     EZ _opening;
-};
-
-// Gives `amount` of `res` every time it is asked whether it is done (once, with autoClaim).
-class QuestEventAddCoins : public AQuest {
-public:
-    std::shared_ptr<LootableDefinition> res;
-    int amount = 0;
-    bool Done() override;
-    static void Describe(engine::TypeBuilder<QuestEventAddCoins>& t);
-};
-
-// The balance of `type` reaches `requiredAmount`.
-class QuestResCount : public AQuestCount {
-public:
-    std::shared_ptr<LootableDefinition> type;
-    int requiredAmount = 0;
-    bool showProgress = true;
-    bool ShowProgress() override { return showProgress; }
-    int Current() override;
-    int Target() override { return requiredAmount; }
-    static void Describe(engine::TypeBuilder<QuestResCount>& t);
-};
-
-// The player's body is strictly within `radius` of this quest's object, on the ground plane.
-class QuestVisitTrigger : public AQuest {
-public:
-    float radius = 2.0f;
-    bool Done() override;
-    static void Describe(engine::TypeBuilder<QuestVisitTrigger>& t);
 };
 
 } // namespace game

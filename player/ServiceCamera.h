@@ -3,7 +3,7 @@
 #include "engine/core/Ref.h"
 #include "engine/tasks/Task.h"
 #include "player/CameraState.h"
-#include "player/ICamera.h"
+#include "stacking/ICamera.h"
 
 namespace engine {
 class Camera;

@@ -9,10 +9,10 @@
 #include "engine/render/Camera.h"
 #include "foundation/Locator.h"
 #include "foundation/LoopUtil.h"
-#include "player/ICamera.h"
+#include "player/IClickable.h"
+#include "stacking/ICamera.h"
 
 GS_REGISTER_TYPE(game::ServiceInputTouch)
-GS_REGISTER_TYPE(game::ServiceInputKey)
 
 namespace game {
 
@@ -112,31 +112,6 @@ void ServiceInputTouch::Tick() {
         _joyValue = {glm::vec2(0.0f), JoystickEvent::Press};
         Send();
     }
-}
-
-void ServiceInputKey::OnCreate() {
-    Locator::Single<IKeyInput>().Attach(this);
-    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceInputKey::Tick>(this));
-}
-
-void ServiceInputKey::OnDestroy() {
-    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceInputKey::Tick>(this));
-    Locator::Single<IKeyInput>().Detach(this);
-}
-
-void ServiceInputKey::Release(engine::KeyCode key, engine::Action listener) {
-    auto it = Listeners.find(key);
-    if (it == Listeners.end()) throw std::out_of_range("no key listener for this key");
-    if (it->second == listener) Listeners.erase(it);
-}
-
-void ServiceInputKey::Tick() {
-    if (!engine::Input::AnyKeyDown()) return;
-    for (const auto& [key, callback] : Listeners)
-        if (engine::Input::GetKeyDown(key)) {
-            if (callback) callback();
-            return;
-        }
 }
 
 } // namespace game

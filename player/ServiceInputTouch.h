@@ -1,21 +1,11 @@
 #pragma once
 
-#include <map>
-
 #include "engine/core/Ref.h"
-#include "engine/input/KeyCode.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiEventSystem.h"
 #include "player/ITouchInput.h"
 
 namespace game {
-
-// A world object that reacts to a tap.
-class IClickable {
-public:
-    virtual ~IClickable() = default;
-    virtual void OnClick() = 0;
-};
 
 // The floating joystick: lies on a full-screen UI element at the back, turns presses, drags and
 // releases (and the movement keys) into joystick states for one listener, and taps into clicks
@@ -60,31 +50,6 @@ private:
     glm::vec2 _pressPosition{0.0f};
     JoystickState _joyValue;
     JoystickListener _listener;
-};
-
-// Calls a listener when its key goes down (at most one per frame).
-class IKeyInput {
-public:
-    virtual ~IKeyInput() = default;
-    virtual void Register(engine::KeyCode key, engine::Action listener) = 0;
-    virtual void Release(engine::KeyCode key, engine::Action listener) = 0;
-};
-
-class ServiceInputKey : public engine::Component, public IKeyInput {
-public:
-    std::map<engine::KeyCode, engine::Action> Listeners;
-
-    void Register(engine::KeyCode key, engine::Action listener) override { Listeners[key] = listener; }
-    void Release(engine::KeyCode key, engine::Action listener) override;
-
-    static void Describe(engine::TypeBuilder<ServiceInputKey>&) {}
-
-protected:
-    void OnCreate() override;
-    void OnDestroy() override;
-
-private:
-    void Tick();
 };
 
 } // namespace game

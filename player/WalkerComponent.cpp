@@ -8,7 +8,6 @@
 #include "foundation/LoopUtil.h"
 
 GS_REGISTER_TYPE(game::WalkerComponent)
-GS_REGISTER_TYPE(game::VMScooterTilt)
 
 namespace game {
 

@@ -2,10 +2,10 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/nav/NavAgent.h"
 #include "player/JoystickState.h"
-#include "reactive/AViewModel.h"
 #include "reactive/ObservableData.h"
 
 namespace game {
@@ -33,18 +33,6 @@ private:
 
     engine::Ref<engine::NavAgent> _agent;
     glm::vec3 _moveDirection{0.0f};
-};
-
-// Tilts its object about x by −tiltMultplier × value degrees.
-class VMScooterTilt : public AViewModel<float> {
-public:
-    float tiltMultplier = 1.0f;
-    static void Describe(engine::TypeBuilder<VMScooterTilt>& t) {
-        t.Base<AViewModel<float>>().Field("tiltMultplier", &VMScooterTilt::tiltMultplier);
-    }
-
-protected:
-    void OnValue(const float& v) override { GetTransform().SetLocalEulerAngles({-tiltMultplier * v, 0, 0}); }
 };
 
 } // namespace game

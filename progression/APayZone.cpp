@@ -9,10 +9,11 @@
 #include "foundation/Locator.h"
 #include "loot/ILootAnimations.h"
 #include "loot/ILootableBalance.h"
+#include "player/IInterstitial.h"
 #include "player/IPlayer.h"
+#include "player/IRewarded.h"
 #include "progression/ModelLevelNode.h"
 #include "progression/ProgressionNode.h"
-#include "services/Ads.h"
 
 namespace game {
 

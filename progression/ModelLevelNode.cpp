@@ -3,8 +3,8 @@
 #include "engine/prefs/Prefs.h"
 #include "foundation/Locator.h"
 #include "progression/ModelLevelNodeTrigger.h"
+#include "quests/IAnalytics.h"
 #include "reactive/ObservableUtils.h"
-#include "services/IAnalytics.h"
 
 GS_REGISTER_TYPE(game::ModelLevelNode)
 

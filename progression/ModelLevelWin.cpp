@@ -1,8 +1,8 @@
 #include "progression/ModelLevelWin.h"
 
 #include "engine/core/World.h"
-#include "flow/IGameCore.h"
 #include "foundation/Locator.h"
+#include "progression/IGameCore.h"
 
 GS_REGISTER_TYPE(game::ModelLevelWin)
 

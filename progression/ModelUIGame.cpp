@@ -1,7 +1,7 @@
 #include "progression/ModelUIGame.h"
 
 #include "foundation/Locator.h"
-#include "services/IUISettings.h"
+#include "progression/IUISettings.h"
 
 GS_REGISTER_TYPE(game::ModelUIGame)
 

@@ -2,21 +2,12 @@
 
 #include <string>
 
+#include "progression/IUILevelProgress.h"
 #include "reactive/ModelBehaviour.h"
 
 namespace game {
 
-// The level-progress bar's model.
-class IUILevelProgress {
-public:
-    virtual ~IUILevelProgress() = default;
-    virtual ObservableData<bool>& Visible() = 0;
-    // Fill, 0 to 1.
-    virtual ObservableData<float>& Progress() = 0;
-    // Text beside the bar.
-    virtual ObservableData<std::string>& ProgressLabel() = 0;
-};
-
+// The level-progress bar: fill and label, as the level progress sets them.
 class ModelUILevelProgress : public ModelBehaviour, public IUILevelProgress {
 public:
     ObservableData<bool>& Visible() override { return _visible; }

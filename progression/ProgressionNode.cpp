@@ -1,7 +1,5 @@
 #include "progression/ProgressionNode.h"
 
-#include <stdexcept>
-
 #include "engine/prefs/Prefs.h"
 #include "reactive/ObservableUtils.h"
 
@@ -73,27 +71,6 @@ void ProgressionNode::Upgrade() {
     _nodeUpgraded.Invoke();
     _nodeLevel.SetValue(level + 1);
     engine::Prefs::Get().Save();
-}
-
-// --- Content ---
-
-void ANodeContent<void>::Describe(engine::TypeBuilder<ANodeContent>& t) {
-    t.Base<ModelBehaviour>()
-        .Field("node", &ANodeContent::node)
-        .Property<&ANodeContent::FindNodeLevel>("NodeLevel")
-        .Property<&ANodeContent::FindNodeUpgraded>("NodeUpgraded");
-}
-
-ObservableData<int>& ANodeContent<void>::NodeLevel() {
-    if (!node)
-        throw std::logic_error(TypeName() + " on '" + GetObject().Name() + "' has no progression node");
-    return node->NodeLevel();
-}
-
-ObservableChannel& ANodeContent<void>::NodeUpgraded() {
-    if (!node)
-        throw std::logic_error(TypeName() + " on '" + GetObject().Name() + "' has no progression node");
-    return node->NodeUpgraded();
 }
 
 } // namespace game

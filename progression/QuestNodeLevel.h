@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
-#include "quests/AQuest.h"
+#include "quests/AQuestCount.h"
 
 namespace game {
 

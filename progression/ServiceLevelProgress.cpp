@@ -4,8 +4,8 @@
 
 #include "foundation/Locator.h"
 #include "foundation/LoopUtil.h"
+#include "progression/IUILevelProgress.h"
 #include "progression/ModelLevelNode.h"
-#include "progression/ModelUILevelProgress.h"
 
 GS_REGISTER_TYPE(game::ServiceLevelProgress)
 

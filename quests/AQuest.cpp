@@ -6,8 +6,6 @@
 #include "foundation/LoopUtil.h"
 #include "player/CameraState.h"
 
-GS_REGISTER_TYPE(game::QuestPause)
-
 namespace game {
 
 void AQuest::Describe(engine::TypeBuilder<AQuest>& t) {
@@ -20,8 +18,6 @@ void AQuest::Describe(engine::TypeBuilder<AQuest>& t) {
         .Field("analyticsName", &AQuest::analyticsName);
 }
 
-void AQuestCount::Describe(engine::TypeBuilder<AQuestCount>& t) { t.Base<AQuest>(); }
-
 void AQuest::OnCreate() { _camera = GetComponent<CameraState>(); }
 
 CameraState* AQuest::Camera() const { return _camera.Get(); }
@@ -29,17 +25,5 @@ CameraState* AQuest::Camera() const { return _camera.Get(); }
 void AQuest::Enter() { engine::LogInfo("QuestQueue Enter " + ClassName()); }
 
 void AQuest::Exit() { engine::LogInfo("QuestQueue Exit " + ClassName()); }
-
-void QuestPause::Describe(engine::TypeBuilder<QuestPause>& t) { t.Base<AQuest>().Field("Pause", &QuestPause::Pause); }
-
-void QuestPause::Enter() {
-    AQuest::Enter();
-    _timer = 0.0f;
-}
-
-bool QuestPause::Done() {
-    _timer += engine::Time::Get().DeltaTime();
-    return _timer >= Pause;
-}
 
 } // namespace game

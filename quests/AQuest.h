@@ -45,27 +45,4 @@ private:
     engine::Ref<CameraState> _camera;
 };
 
-// A quest that counts towards a target; the window can show its progress.
-class AQuestCount : public AQuest {
-public:
-    virtual bool ShowProgress() = 0;
-    virtual int Current() = 0;
-    virtual int Target() = 0;
-    bool Done() override { return Current() >= Target(); }
-
-    static void Describe(engine::TypeBuilder<AQuestCount>& t);
-};
-
-// Waits `Pause` seconds of game time from when it becomes current.
-class QuestPause : public AQuest {
-public:
-    float Pause = 1.0f;
-    bool Done() override;
-    void Enter() override;
-    static void Describe(engine::TypeBuilder<QuestPause>& t);
-
-private:
-    float _timer = 0.0f;
-};
-
 } // namespace game

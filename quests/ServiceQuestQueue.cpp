@@ -7,45 +7,17 @@
 #include "foundation/Helper.h"
 #include "foundation/Locator.h"
 #include "foundation/LoopUtil.h"
-#include "player/ICamera.h"
+#include "quests/AQuestCount.h"
+#include "quests/IAnalytics.h"
 #include "quests/IArrowSystem.h"
+#include "quests/IQuestEventHandler.h"
+#include "quests/IUIQuestQueue.h"
 #include "reactive/ObservableUtils.h"
-#include "services/IAnalytics.h"
+#include "stacking/ICamera.h"
 
-GS_REGISTER_TYPE(game::ModelUIQuestQueue)
 GS_REGISTER_TYPE(game::ServiceQuestQueue)
-GS_REGISTER_TYPE(game::QuestConditionalObject)
 
 namespace game {
-
-// --- The window model ---
-
-void ModelUIQuestQueue::Describe(engine::TypeBuilder<ModelUIQuestQueue>& t) {
-    t.Base<ModelBehaviour>()
-        .Member("ProgressVisible", &ModelUIQuestQueue::_progressVisible)
-        .Member("ProgressLabel", &ModelUIQuestQueue::_progressLabel)
-        .Member("Progress", &ModelUIQuestQueue::_progress)
-        .Member("Title", &ModelUIQuestQueue::_title)
-        .Member("Icon", &ModelUIQuestQueue::_icon)
-        .Member("Visible", &ModelUIQuestQueue::_visible)
-        .Member("ClaimVisible", &ModelUIQuestQueue::_claimVisible)
-        .Member("Bounce", &ModelUIQuestQueue::_bounce)
-        .Method<&ModelUIQuestQueue::BtnFind>("BtnFind")
-        .Method<&ModelUIQuestQueue::BtnClaim>("BtnClaim");
-}
-
-void ModelUIQuestQueue::OnCreate() { Locator::Single<IUIQuestQueue>().Attach(this); }
-void ModelUIQuestQueue::OnDestroy() { Locator::Single<IUIQuestQueue>().Detach(this); }
-
-void ModelUIQuestQueue::BtnFind(SignalClick) {
-    if (auto* q = Locator::Resolve<IQuestQueue>()) q->LookTarget();
-}
-
-void ModelUIQuestQueue::BtnClaim(SignalClick) {
-    if (auto* q = Locator::Resolve<IQuestQueue>()) q->CompleteQuest(false);
-}
-
-// --- The queue ---
 
 void ServiceQuestQueue::Describe(engine::TypeBuilder<ServiceQuestQueue>& t) {
     t.Base<ModelBehaviour>().Member("QuestProgress", &ServiceQuestQueue::_questProgress);
@@ -163,25 +135,6 @@ void ServiceQuestQueue::LookTarget() {
 
 void ServiceQuestQueue::PushEventOfType(std::type_index type, const void* payload) {
     if (auto* handler = dynamic_cast<IQuestEventHandlerBase*>(_current.Get())) handler->TryPushEvent(type, payload);
-}
-
-// --- Conditional objects ---
-
-void QuestConditionalObject::OnCreate() {
-    auto* queue = dynamic_cast<ServiceQuestQueue*>(Locator::Resolve<IQuestQueue>());
-    if (!queue) return;
-    _queue = queue;
-    queue->QuestProgress().Subscribe(engine::Delegate<void(const int&)>::Bind<&QuestConditionalObject::OnProgress>(this));
-}
-
-void QuestConditionalObject::OnDestroy() {
-    if (ServiceQuestQueue* q = _queue.Get())
-        q->QuestProgress().Unsubscribe(
-            engine::Delegate<void(const int&)>::Bind<&QuestConditionalObject::OnProgress>(this));
-}
-
-void QuestConditionalObject::OnProgress(const int& step) {
-    if (step >= destroyStep) GetWorld().Destroy(GetObject());
 }
 
 } // namespace game

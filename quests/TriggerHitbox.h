@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "engine/core/Enum.h"
 #include "engine/physics/Collider.h"
@@ -43,39 +42,6 @@ protected:
 
 private:
     engine::Ref<engine::Collider> _collider;
-};
-
-// A point carried by a moving object (the player) that hit boxes detect.
-class TriggerInvoker : public engine::Component {
-public:
-    static ::game::Filter<TriggerInvoker>& Filter();
-    // One test pass against every enabled hit box; run by the trigger system.
-    void TickUpdate();
-    bool IsInside(const TriggerHitbox* box) const;
-
-    static void Describe(engine::TypeBuilder<TriggerInvoker>&) {}
-
-protected:
-    void OnEnable() override { Filter().Add(this); }
-    void OnDisable() override { Filter().Remove(this); }
-
-private:
-    // Hit boxes this invoker is inside (few: a plain list beats a set here). Weak handles: a box
-    // may be destroyed while we are inside it.
-    std::vector<engine::Ref<TriggerHitbox>> _pendingBoxes;
-};
-
-// Runs every invoker's test in the PreUpdate pass.
-class ServiceTriggerSystem : public engine::Component {
-public:
-    static void Describe(engine::TypeBuilder<ServiceTriggerSystem>&) {}
-
-protected:
-    void OnCreate() override;
-    void OnDestroy() override;
-
-private:
-    void Tick();
 };
 
 } // namespace game

@@ -4,7 +4,7 @@
 #include "engine/platform/OpenLink.h"
 #include "engine/prefs/Prefs.h"
 #include "foundation/Locator.h"
-#include "services/IVibration.h"
+#include "stacking/IVibration.h"
 
 GS_REGISTER_TYPE(game::ModelUISettings)
 

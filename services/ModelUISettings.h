@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "progression/IUISettings.h"
 #include "reactive/ModelBehaviour.h"
 #include "reactive/Signals.h"
-#include "services/IUISettings.h"
 
 namespace game {
 

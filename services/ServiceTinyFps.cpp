@@ -8,7 +8,7 @@
 #include "foundation/LoopUtil.h"
 #include "loot/ILootableBalance.h"
 #include "loot/LootableDefinition.h"
-#include "services/IAnalytics.h"
+#include "quests/IAnalytics.h"
 
 GS_REGISTER_TYPE(game::ServiceTinyFps)
 

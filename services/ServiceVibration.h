@@ -2,7 +2,7 @@
 
 #include "engine/platform/Haptics.h"
 #include "reactive/ModelBehaviour.h"
-#include "services/IVibration.h"
+#include "stacking/IVibration.h"
 
 namespace game {
 

@@ -8,8 +8,8 @@
 #include "foundation/Helper.h"
 #include "foundation/Locator.h"
 #include "foundation/LoopUtil.h"
-#include "player/ICamera.h"
-#include "services/IVibration.h"
+#include "stacking/ICamera.h"
+#include "stacking/IVibration.h"
 #include "stacking/Stackable.h"
 #include "stacking/UnstackPoint.h"
 

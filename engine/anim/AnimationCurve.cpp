@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/reflect/ReadContext.h"
+
 namespace engine {
 
 namespace {
@@ -185,5 +187,15 @@ void to_json(nlohmann::json& j, const AnimationCurve& curve) {
          {"preWrapMode", WrapModeName(curve.PreWrapMode())},
          {"postWrapMode", WrapModeName(curve.PostWrapMode())}};
 }
+
+void FieldCodec<AnimationCurve>::Read(AnimationCurve& v, const nlohmann::json& j, ReadContext& ctx) {
+    try {
+        v = j.get<AnimationCurve>();
+    } catch (const std::exception& e) {
+        ctx.Fail(e.what());
+    }
+}
+
+nlohmann::json FieldCodec<AnimationCurve>::Write(const AnimationCurve& v) { return v; }
 
 } // namespace engine

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/reflect/FieldCodec.h"
+
 namespace engine {
 
 // One key of an AnimationCurve. Tangents are slopes (value per unit of time); an infinite tangent
@@ -73,5 +75,13 @@ private:
 // nlohmann-json conversion (found by argument-dependent lookup: json.get<AnimationCurve>()).
 void from_json(const nlohmann::json& j, AnimationCurve& curve);
 void to_json(nlohmann::json& j, const AnimationCurve& curve);
+
+// As a described field: the JSON forms above; a malformed value fails the read with its message.
+template <>
+struct FieldCodec<AnimationCurve> {
+    static constexpr const char* kind = "curve";
+    static void Read(AnimationCurve& v, const nlohmann::json& j, ReadContext& ctx);
+    static nlohmann::json Write(const AnimationCurve& v);
+};
 
 } // namespace engine

@@ -9,9 +9,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Enum.h"
-#include "engine/render/ComponentRegistry.h"
 
 namespace engine {
 

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/reflect/ReadContext.h"
+
 namespace engine {
 
 namespace {
@@ -95,5 +97,15 @@ void to_json(nlohmann::json& j, const Gradient& gradient) {
         alphas.push_back({k.time, k.alpha});
     j = {{"colorKeys", std::move(colors)}, {"alphaKeys", std::move(alphas)}};
 }
+
+void FieldCodec<Gradient>::Read(Gradient& v, const nlohmann::json& j, ReadContext& ctx) {
+    try {
+        v = j.get<Gradient>();
+    } catch (const std::exception& e) {
+        ctx.Fail(e.what());
+    }
+}
+
+nlohmann::json FieldCodec<Gradient>::Write(const Gradient& v) { return v; }
 
 } // namespace engine

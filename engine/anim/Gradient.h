@@ -5,6 +5,8 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/reflect/FieldCodec.h"
+
 namespace engine {
 
 // A colour stop of a Gradient: linear RGB in [0, 1] at a time in [0, 1].
@@ -50,5 +52,13 @@ private:
 
 void from_json(const nlohmann::json& j, Gradient& gradient);
 void to_json(nlohmann::json& j, const Gradient& gradient);
+
+// As a described field: {"colorKeys": [[t, r, g, b], ...], "alphaKeys": [[t, a], ...]}.
+template <>
+struct FieldCodec<Gradient> {
+    static constexpr const char* kind = "gradient";
+    static void Read(Gradient& v, const nlohmann::json& j, ReadContext& ctx);
+    static nlohmann::json Write(const Gradient& v);
+};
 
 } // namespace engine

@@ -10,14 +10,13 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
-#include "engine/anim/AnimationCurve.h"
-#include "engine/anim/Gradient.h"
 #include "engine/core/Component.h"
 #include "engine/core/Enum.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Resources.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/reflect/ReadContext.h"
 
 namespace engine {
@@ -27,10 +26,6 @@ class TypeBuilder;
 
 template <class T>
 concept Described = requires(TypeBuilder<T>& b) { T::Describe(b); };
-
-// How a field type reads from and writes to JSON. Specialise for new kinds.
-template <class T, class Enable = void>
-struct FieldCodec;
 
 namespace detail {
 std::string JsonTypeName(const nlohmann::json& j);
@@ -150,35 +145,6 @@ struct FieldCodec<glm::vec4> {
     static constexpr const char* kind = "colour";
     static void Read(glm::vec4& v, const nlohmann::json& j, ReadContext& ctx) { v = detail::ReadColor(j, ctx); }
     static nlohmann::json Write(const glm::vec4& v) { return {v.r, v.g, v.b, v.a}; }
-};
-
-// Colour gradients: {"colorKeys": [[t, r, g, b], ...], "alphaKeys": [[t, a], ...]}.
-template <>
-struct FieldCodec<Gradient> {
-    static constexpr const char* kind = "gradient";
-    static void Read(Gradient& v, const nlohmann::json& j, ReadContext& ctx) {
-        try {
-            v = j.get<Gradient>();
-        } catch (const std::exception& e) {
-            ctx.Fail(e.what());
-        }
-    }
-    static nlohmann::json Write(const Gradient& v) { return v; }
-};
-
-// Curves: {"keys": [[t, v], [t, v, inTangent, outTangent], ...]}, or the shorthands [a, b] and v
-// (see engine/anim/AnimationCurve.h).
-template <>
-struct FieldCodec<AnimationCurve> {
-    static constexpr const char* kind = "curve";
-    static void Read(AnimationCurve& v, const nlohmann::json& j, ReadContext& ctx) {
-        try {
-            v = j.get<AnimationCurve>();
-        } catch (const std::exception& e) {
-            ctx.Fail(e.what());
-        }
-    }
-    static nlohmann::json Write(const AnimationCurve& v) { return v; }
 };
 
 // Rotations as Euler angles in degrees.

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Handle.h"
 #include "engine/render/Color.h"
-#include "engine/render/ComponentRegistry.h"
 
 namespace engine {
 

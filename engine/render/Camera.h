@@ -5,10 +5,10 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Enum.h"
 #include "engine/core/Layers.h"
 #include "engine/render/Color.h"
-#include "engine/render/ComponentRegistry.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Enum.h"
 #include "engine/render/Color.h"
-#include "engine/render/ComponentRegistry.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
 #include "engine/render/ARenderer.h"
-#include "engine/render/ComponentRegistry.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {

@@ -6,8 +6,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/render/ARenderer.h"
-#include "engine/render/ComponentRegistry.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {

@@ -9,8 +9,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/render/Color.h"
-#include "engine/render/ComponentRegistry.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/render/Color.h"
-#include "engine/render/ComponentRegistry.h"
 
 namespace engine {
 

@@ -16,14 +16,14 @@
 #include "engine/core/Object.h"
 #include "engine/platform/Haptics.h"
 #include "engine/prefs/Prefs.h"
-#include "flow/ILevelLoader.h"
 #include "foundation/Locator.h"
 #include "foundation/PrefabPool.h"
+#include "loot/ILevelLoader.h"
 #include "loot/Lootable.h"
 #include "loot/LootableBalance.h"
 #include "loot/LootableDefinition.h"
 #include "loot/LooterComponent.h"
-#include "player/ICamera.h"
+#include "stacking/ICamera.h"
 #include "tests/common/TestWorld.h"
 
 namespace loot_test {

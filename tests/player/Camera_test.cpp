@@ -4,8 +4,9 @@
 #include "engine/render/Camera.h"
 #include "foundation/Locator.h"
 #include "foundation/LoopUtil.h"
-#include "player/LookCamera.h"
+#include "player/LookCameraComponent.h"
 #include "player/ServiceCamera.h"
+#include "player/ServiceLookCameraSystem.h"
 #include "tests/common/TestWorld.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "foundation/Locator.h"
 #include "foundation/LoopUtil.h"
+#include "player/IClickable.h"
 #include "player/ServiceCamera.h"
 #include "player/ServiceInputTouch.h"
 #include "tests/engine/ui/UiFixture.h"

@@ -9,6 +9,9 @@
 #include "player/CameraState.h"
 #include "player/ModelPlayer.h"
 #include "player/WalkerComponent.h"
+#include "quests/QuestEventAddCoins.h"
+#include "quests/QuestResCount.h"
+#include "quests/QuestVisitTrigger.h"
 #include "stacking/StackComponent.h"
 #include "tests/common/TestWorld.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "progression/IUISettings.h"
 #include "progression/ModelLevelNode.h"
 #include "progression/ModelLevelNodeTrigger.h"
 #include "progression/ModelLevelWin.h"
@@ -11,8 +12,8 @@
 #include "progression/ModelUILevelProgress.h"
 #include "progression/QuestNodeLevel.h"
 #include "progression/ServiceLevelProgress.h"
+#include "quests/ModelUIQuestQueue.h"
 #include "quests/ServiceQuestQueue.h"
-#include "services/IUISettings.h"
 #include "tests/progression/ProgressionFixture.h"
 
 namespace {

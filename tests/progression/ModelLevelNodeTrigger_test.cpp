@@ -8,6 +8,8 @@
 #include "engine/platform/PublisherSdk.h"
 #include "progression/ModelLevelNode.h"
 #include "progression/ModelLevelNodeTrigger.h"
+#include "quests/ServiceTriggerSystem.h"
+#include "quests/TriggerInvoker.h"
 #include "tests/common/ObservableWatcher.h"
 #include "tests/progression/ProgressionFixture.h"
 

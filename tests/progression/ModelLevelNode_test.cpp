@@ -11,6 +11,7 @@
 #include "progression/LevelDataRecords.h"
 #include "progression/ModelLevelNode.h"
 #include "progression/ModelLevelNodeTrigger.h"
+#include "services/SdkAnalyticsProvider.h"
 #include "services/ServiceAnalytics.h"
 #include "tests/common/ObservableWatcher.h"
 #include "tests/progression/ProgressionFixture.h"

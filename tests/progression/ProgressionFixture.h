@@ -16,14 +16,15 @@
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tasks/Task.h"
-#include "flow/IGameCore.h"
 #include "foundation/Locator.h"
 #include "loot/ILootAnimations.h"
 #include "loot/LootableBalance.h"
 #include "loot/LootableDefinition.h"
+#include "player/IInterstitial.h"
 #include "player/IPlayer.h"
+#include "player/IRewarded.h"
+#include "progression/IGameCore.h"
 #include "quests/TriggerHitbox.h"
-#include "services/Ads.h"
 #include "tests/common/TestWorld.h"
 
 namespace progression_test {

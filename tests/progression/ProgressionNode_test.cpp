@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/PublisherSdk.h"
+#include "progression/ANodeContent.h"
 #include "progression/LevelDataRecords.h"
 #include "progression/ProgressionNode.h"
 #include "progression/ProgressionTrigger.h"
+#include "quests/ServiceTriggerSystem.h"
+#include "quests/TriggerInvoker.h"
+#include "services/SdkAnalyticsProvider.h"
 #include "services/ServiceAnalytics.h"
 #include "tests/common/ObservableWatcher.h"
 #include "tests/progression/ProgressionFixture.h"

@@ -7,7 +7,12 @@
 #include "engine/platform/PublisherSdk.h"
 #include "engine/prefs/Prefs.h"
 #include "foundation/Locator.h"
+#include "quests/AQuestCount.h"
+#include "quests/IQuestEventHandler.h"
+#include "quests/ModelUIQuestQueue.h"
+#include "quests/QuestConditionalObject.h"
 #include "quests/ServiceQuestQueue.h"
+#include "services/SdkAnalyticsProvider.h"
 #include "services/ServiceAnalytics.h"
 #include "tests/common/TestWorld.h"
 

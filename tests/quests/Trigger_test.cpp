@@ -5,7 +5,9 @@
 
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
+#include "quests/ServiceTriggerSystem.h"
 #include "quests/TriggerHitbox.h"
+#include "quests/TriggerInvoker.h"
 #include "tests/common/TestWorld.h"
 
 namespace test {

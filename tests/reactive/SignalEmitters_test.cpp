@@ -9,9 +9,9 @@
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
-#include "reactive/VMBindSlider.h"
 #include "reactive/VMImage.h"
 #include "tests/reactive/ViewFixture.h"
+#include "tween/VMBindSlider.h"
 
 namespace {
 

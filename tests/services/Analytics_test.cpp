@@ -6,8 +6,11 @@
 #include "engine/platform/PublisherSdk.h"
 #include "foundation/Locator.h"
 #include "quests/IQuestQueue.h"
-#include "services/Ads.h"
+#include "services/SdkAnalyticsProvider.h"
 #include "services/ServiceAnalytics.h"
+#include "services/ServiceInterstitial.h"
+#include "services/ServiceRewarded.h"
+#include "services/VMRewardedReady.h"
 #include "tests/common/TestWorld.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "foundation/LoopUtil.h"
 #include "loot/LootableBalance.h"
 #include "loot/LootableDefinition.h"
-#include "services/IAnalytics.h"
+#include "quests/IAnalytics.h"
 #include "services/ServiceTinyFps.h"
 #include "tests/common/TestWorld.h"
 

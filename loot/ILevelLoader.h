@@ -5,6 +5,7 @@
 
 namespace game {
 
+// Loads level scenes and announces the unload of the current one.
 class ILevelLoader {
 public:
     virtual ~ILevelLoader() = default;
@@ -12,21 +13,6 @@ public:
     virtual ObservableChannel& OnUnload() = 0;
     // Loads the scene of level `level` (from 0); completes one second after it has loaded.
     virtual engine::Task<> LoadLevel(int level) = 0;
-};
-
-class ISplashscreen {
-public:
-    virtual ~ISplashscreen() = default;
-    // Shows the splash with `label`; completes 200 ms later.
-    virtual engine::Task<> Show(std::string label) = 0;
-    virtual void Hide() = 0;
-};
-
-class INavMeshSurface {
-public:
-    virtual ~INavMeshSurface() = default;
-    // Asks for a rebuild of the walkable area on a later frame.
-    virtual void SetDirty() = 0;
 };
 
 } // namespace game

@@ -1,4 +1,4 @@
-#include "engine/platform/Runner.h"
+#include "engine/runner/Runner.h"
 
 #include <thread>
 

@@ -1,34 +1,16 @@
-#include "player/LookCamera.h"
+#include "player/ServiceLookCameraSystem.h"
 
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/reflect/Reflect.h"
-#include "engine/render/Camera.h"
 #include "foundation/Locator.h"
 #include "foundation/LoopUtil.h"
-#include "player/ICamera.h"
+#include "stacking/ICamera.h"
 
-GS_REGISTER_TYPE(game::LookCameraComponent)
 GS_REGISTER_TYPE(game::ServiceLookCameraSystem)
-GS_REGISTER_TYPE(game::VMCameraLayerMask)
 
 namespace game {
-
-::game::Filter<LookCameraComponent>& LookCameraComponent::Filter() {
-    static auto& filter = Locator::Filter<LookCameraComponent>();
-    return filter;
-}
-
-void LookCameraComponent::OnEnable() {
-    Filter().Add(this);
-    IsDirty = true;
-}
-
-void LookCameraComponent::OnDisable() {
-    // A disabled marker keeps being turned until the next rebuild.
-    Filter().Remove(this);
-}
 
 void ServiceLookCameraSystem::OnCreate() {
     LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceLookCameraSystem::Tick>(this));
@@ -68,14 +50,6 @@ void ServiceLookCameraSystem::LateTick() {
         LookCameraComponent::IsDirty = false;
         Rebuild();
     }
-}
-
-void VMCameraLayerMask::Describe(engine::TypeBuilder<VMCameraLayerMask>& t) {
-    t.Base<AViewModel<bool, engine::Camera>>().Field("onTrue", &VMCameraLayerMask::onTrue).Field("onFalse", &VMCameraLayerMask::onFalse);
-}
-
-void VMCameraLayerMask::OnValue(const bool& v) {
-    if (engine::Camera* cam = ComponentRef()) cam->cullingMask = (v ? onTrue : onFalse).value;
 }
 
 } // namespace game

@@ -5,28 +5,10 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/core/Layers.h"
-#include "foundation/Filter.h"
-#include "reactive/AViewModel.h"
-
-namespace engine {
-class Camera;
-}
+#include "engine/core/Ref.h"
+#include "player/LookCameraComponent.h"
 
 namespace game {
-
-// Marks an object (label, icon, bubble) that faces the way the camera faces. Enabled markers
-// are in Filter; enabling one asks for the marked list to be rebuilt.
-class LookCameraComponent : public engine::Component {
-public:
-    static ::game::Filter<LookCameraComponent>& Filter();
-    static inline bool IsDirty = false;
-    static void Describe(engine::TypeBuilder<LookCameraComponent>&) {}
-
-protected:
-    void OnEnable() override;
-    void OnDisable() override;
-};
 
 // What the parallel job is handed.
 struct LookCameraJob {
@@ -54,17 +36,6 @@ private:
     std::vector<engine::Ref<LookCameraComponent>> _transforms;
     LookCameraJob _job;
     bool _scheduled = false;
-};
-
-// Switches the camera's visible layers by a bound flag.
-class VMCameraLayerMask : public AViewModel<bool, engine::Camera> {
-public:
-    engine::LayerMask onTrue = engine::LayerMask::Everything();
-    engine::LayerMask onFalse = engine::LayerMask::Everything();
-    static void Describe(engine::TypeBuilder<VMCameraLayerMask>& t);
-
-protected:
-    void OnValue(const bool& v) override;
 };
 
 } // namespace game

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
-#include "engine/platform/Runner.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/runner/Runner.h"
 #include "tests/common/TestWorld.h"
 
 namespace engine::testing {

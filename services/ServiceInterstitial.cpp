@@ -1,4 +1,4 @@
-#include "services/Ads.h"
+#include "services/ServiceInterstitial.h"
 
 #include "engine/core/Time.h"
 #include "engine/reflect/Reflect.h"
@@ -6,11 +6,9 @@
 #include "foundation/LoopUtil.h"
 #include "player/ITouchInput.h"
 #include "quests/IQuestQueue.h"
+#include "reactive/ObservableData.h"
 
 GS_REGISTER_TYPE(game::ServiceInterstitial)
-GS_REGISTER_TYPE(game::ServiceRewarded)
-GS_REGISTER_TYPE(game::ServiceBanner)
-GS_REGISTER_TYPE(game::VMRewardedReady)
 
 namespace game {
 
@@ -49,28 +47,6 @@ void ServiceInterstitial::UpdateLastAd() {
     _timerIdle = float(idleTimeout);
     // The avatar must not keep walking after the advertisement.
     if (auto* input = Locator::Resolve<ITouchInput>()) input->Release();
-}
-
-void ServiceRewarded::Describe(engine::TypeBuilder<ServiceRewarded>& t) {
-    t.Base<ModelBehaviour>().Property<&ServiceRewarded::Ready>("Ready");
-}
-
-void ServiceRewarded::OnCreate() { Locator::Single<IRewarded>().Attach(this); }
-void ServiceRewarded::OnDestroy() { Locator::Single<IRewarded>().Detach(this); }
-
-void ServiceBanner::OnCreate() { Locator::Single<IBanner>().Attach(this); }
-void ServiceBanner::OnDestroy() { Locator::Single<IBanner>().Detach(this); }
-
-void VMRewardedReady::OnCreate() {
-    auto* rewarded = dynamic_cast<ServiceRewarded*>(Locator::Resolve<IRewarded>());
-    if (!rewarded) return;
-    _service = rewarded;
-    rewarded->Ready().Subscribe(engine::Delegate<void(const bool&)>::Bind<&VMRewardedReady::OnReady>(this));
-}
-
-void VMRewardedReady::OnDestroy() {
-    if (ServiceRewarded* s = _service.Get())
-        s->Ready().Unsubscribe(engine::Delegate<void(const bool&)>::Bind<&VMRewardedReady::OnReady>(this));
 }
 
 } // namespace game

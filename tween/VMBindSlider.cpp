@@ -1,4 +1,4 @@
-#include "reactive/VMBindSlider.h"
+#include "tween/VMBindSlider.h"
 
 GS_REGISTER_TYPE(game::VMBindSlider)
 

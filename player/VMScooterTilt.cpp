@@ -1,0 +1,3 @@
+#include "player/VMScooterTilt.h"
+
+GS_REGISTER_TYPE(game::VMScooterTilt)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include "quests/AQuestCount.h"
+
+namespace game {
+
+class LootableDefinition;
+
+// The balance of `type` reaches `requiredAmount`.
+class QuestResCount : public AQuestCount {
+public:
+    std::shared_ptr<LootableDefinition> type;
+    int requiredAmount = 0;
+    bool showProgress = true;
+    bool ShowProgress() override { return showProgress; }
+    int Current() override;
+    int Target() override { return requiredAmount; }
+    static void Describe(engine::TypeBuilder<QuestResCount>& t);
+};
+
+} // namespace game

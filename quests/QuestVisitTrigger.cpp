@@ -1,0 +1,21 @@
+#include "quests/QuestVisitTrigger.h"
+
+#include "engine/reflect/Reflect.h"
+#include "foundation/Helper.h"
+#include "foundation/Locator.h"
+#include "player/IPlayer.h"
+
+GS_REGISTER_TYPE(game::QuestVisitTrigger)
+
+namespace game {
+
+void QuestVisitTrigger::Describe(engine::TypeBuilder<QuestVisitTrigger>& t) {
+    t.Base<AQuest>().Field("radius", &QuestVisitTrigger::radius);
+}
+
+bool QuestVisitTrigger::Done() {
+    auto* player = Locator::Resolve<IPlayer>();
+    return player && Helper::WithinRadius(player->Transform(), GetTransform(), radius);
+}
+
+} // namespace game

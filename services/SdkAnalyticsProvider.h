@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "services/AAnalyticsProvider.h"
+
+namespace game {
+
+// Records each event as a design event of the publisher's SDK.
+class SdkAnalyticsProvider : public AAnalyticsProvider {
+public:
+    void QuestCompleted(int step, const std::string& title) override;
+    void NodeUpgrade(int level, const std::string& title) override;
+    void AverageFPS(int value, const std::string& title) override;
+
+    static void Describe(engine::TypeBuilder<SdkAnalyticsProvider>&) {}
+};
+
+} // namespace game

@@ -1,0 +1,22 @@
+#include "services/VMRewardedReady.h"
+
+#include "engine/reflect/Reflect.h"
+#include "foundation/Locator.h"
+
+GS_REGISTER_TYPE(game::VMRewardedReady)
+
+namespace game {
+
+void VMRewardedReady::OnCreate() {
+    auto* rewarded = dynamic_cast<ServiceRewarded*>(Locator::Resolve<IRewarded>());
+    if (!rewarded) return;
+    _service = rewarded;
+    rewarded->Ready().Subscribe(engine::Delegate<void(const bool&)>::Bind<&VMRewardedReady::OnReady>(this));
+}
+
+void VMRewardedReady::OnDestroy() {
+    if (ServiceRewarded* s = _service.Get())
+        s->Ready().Unsubscribe(engine::Delegate<void(const bool&)>::Bind<&VMRewardedReady::OnReady>(this));
+}
+
+} // namespace game
