@@ -22,9 +22,10 @@ void AQuest::Describe(engine::TypeBuilder<AQuest>& t) {
 
 void AQuestCount::Describe(engine::TypeBuilder<AQuestCount>& t) { t.Base<AQuest>(); }
 
-void AQuest::OnCreate() { _camera = GetComponent<CameraState>(); }
-
-CameraState* AQuest::Camera() const { return _camera.Get(); }
+CameraState* AQuest::Camera() const {
+    if (!_camera.IsSet()) _camera = GetComponent<CameraState>();
+    return _camera.Get();
+}
 
 void AQuest::Enter() { engine::LogInfo("QuestQueue Enter " + ClassName()); }
 
