@@ -1,8 +1,8 @@
 #include "engine/prefs/Prefs.h"
 
 #include <cmath>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -526,9 +526,9 @@ Prefs::OpenResult Prefs::TryOpen(const std::string& path, std::string& reason) {
         reason = "it is another program's database (application id " + appId + ")";
         return OpenResult::Unreadable;
     }
-    const std::string foreign = d->QueryText(
-        "SELECT group_concat(type || ' ' || name, ', ') FROM sqlite_schema WHERE NOT (type='table' AND name='prefs')",
-        rc);
+    const std::string foreign = d->QueryText("SELECT group_concat(type || ' ' || name, ', ') FROM "
+                                             "sqlite_schema WHERE NOT (type='table' AND name='prefs')",
+                                             rc);
     if (rc != SQLITE_OK) return fail(rc, d->Error());
     if (!foreign.empty()) {
         reason = "it is another program's database (it holds " + foreign + ")";

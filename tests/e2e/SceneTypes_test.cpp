@@ -24,9 +24,9 @@ const char* const kSceneTypes[] = {
     "VMAnimatorIKLook", "VMBindSlider", "VMBlendShape", "VMCanvas", "VMImageClick", "VMImageColor",
     "VMImageColorGradient", "VMImageContent", "VMImageFill", "VMImageToggle", "VMLabel", "VMLabelColor",
     "VMLayoutGroupEnabled", "VMScrollRectEnabled", "VMMesh", "VMMeshColor", "VMMeshMaterial",
-    "VMParticleActive", "VMParticleActiveFloat", "VMParticleColor", "VMParticleGradient",
-    "VMSkinnedMaterial", "VMSkinnedMesh", "VMSkinnedMeshColor", "VMSpriteColor",
-    "VMSpriteRendererColorGradient", "VMSpriteRendererContent", "VMSpriteRendererToggle",
+    "VMParticleActive", "VMParticleActiveFloat", "VMParticleColor", "VMParticleGradient", "VMSkinnedMaterial",
+    "VMSkinnedMesh", "VMSkinnedMeshColor", "VMSpriteColor", "VMSpriteRendererColorGradient",
+    "VMSpriteRendererContent", "VMSpriteRendererToggle",
     // tween
     "VMSpriteFill", "VMTweenBounce",
     // flow
@@ -49,8 +49,7 @@ const char* const kSceneTypes[] = {
     "TriggerInvoker", "ServiceTriggerSystem",
     // services
     "ServiceAnalytics", "SdkAnalyticsProvider", "ServiceInterstitial", "ServiceRewarded", "ServiceBanner",
-    "VMRewardedReady", "VMRewardedClick", "ModelUISettings", "ServiceTinyFps", "ServiceVibration",
-};
+    "VMRewardedReady", "VMRewardedClick", "ModelUISettings", "ServiceTinyFps", "ServiceVibration"};
 
 class SceneTypes : public engine::testing::TestWorld {};
 

@@ -131,7 +131,8 @@ TEST_F(FilterTest, ClearingDuringAWalkEndsIt) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.clearAt->name);
         filter.Clear();
-        for (Item* i : {&a, &b, &c, &d}) filter.Add(i);
+        for (Item* i : {&a, &b, &c, &d})
+            filter.Add(i);
         std::string order;
         EXPECT_NO_THROW(order = Walk([&](Item* i) {
                             if (i != k.clearAt) return;

@@ -223,15 +223,20 @@ TEST_F(PileTest, EveryUnitPaidInIsCreditedOnceWhateverTheInterleaving) {
                 owed += amount;
                 break;
             }
-            case 2: player.GetTransform().SetPosition(near); break;
-            case 3: player.GetTransform().SetPosition(far); break;
+            case 2:
+                player.GetTransform().SetPosition(near);
+                break;
+            case 3:
+                player.GetTransform().SetPosition(far);
+                break;
             case 4:
                 if (roll(0, 3) == 0) {
                     owed -= pile.Amount.Value();
                     loader->unload.Invoke();
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
             const int frames = roll(0, 12);
             for (int f = 0; f < frames; ++f) {

@@ -221,7 +221,8 @@ TEST_F(QuestQueueTest, TheQuestCurrentWhenTheLevelLoadsLooksAtItsGoal) {
         auto* queue = level.GetComponent<ServiceQuestQueue>();
         ASSERT_NE(queue->Current(), nullptr);
         if (*c.shown) {
-            CameraState* expected = level.GetTransform().Find(c.shown)->GetObject().GetComponent<CameraState>();
+            CameraState* expected =
+                level.GetTransform().Find(c.shown)->GetObject().GetComponent<CameraState>();
             EXPECT_EQ(camera.looks, std::vector<CameraState*>{expected});
         } else {
             EXPECT_TRUE(camera.looks.empty());

@@ -429,7 +429,8 @@ const Damage kDamages[] = {
      [](const std::string& path) {
          prefs_test::WriteBytes(path, "");
          RawDb raw(path, /*keepLog=*/true);
-         raw.Exec("PRAGMA journal_mode=WAL; CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('keep');");
+         raw.Exec(
+             "PRAGMA journal_mode=WAL; CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('keep');");
      }},
     {"StampedByAnotherProgram",
      [](const std::string& path) {
@@ -439,9 +440,10 @@ const Damage kDamages[] = {
     {"OurTableAmongOthers",
      [](const std::string& path) {
          prefs_test::WriteBytes(path, "");
-         RawDb(path).Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value ANY) "
-                          "STRICT, WITHOUT ROWID; CREATE TABLE history(at INTEGER); INSERT INTO history "
-                          "VALUES(1);");
+         RawDb(path).Exec(
+             "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value ANY) "
+             "STRICT, WITHOUT ROWID; CREATE TABLE history(at INTEGER); INSERT INTO history "
+             "VALUES(1);");
      }},
 };
 
