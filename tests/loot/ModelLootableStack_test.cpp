@@ -275,6 +275,44 @@ TEST_F(PileTest, APileRefilledPastOneChainDuringACollectionIsCollectedInFull) {
     EXPECT_FALSE(pile.IsCollecting());
 }
 
+// A player that vanishes while its collection runs (its last note rising included) leaves the
+// units on the pile for the next one; a pile destroyed mid-collection hands back its notes and
+// credits nothing.
+TEST_F(PileTest, DestroyedMidCollection) {
+    for (const int notes : {1, 6}) {
+        SCOPED_TRACE(notes);
+        ModelLootableStack& pile = MakePile();
+        pile.Append(notes);
+        StepUntilIdle(pile);
+        LooterComponent* gone = &MakeLooter({1, 0, 0});
+        world().Step();
+        ASSERT_TRUE(pile.IsCollecting());
+        world().Destroy(gone->GetObject());
+        StepSeconds(0.5);
+        EXPECT_EQ(Money(), 0);
+        EXPECT_EQ(pile.Amount.Value(), notes);
+        EXPECT_FALSE(pile.IsCollecting());
+        LooterComponent& next = MakeLooter({1, 0, 0});
+        StepSeconds(0.5);
+        EXPECT_EQ(Money(), notes);
+        EXPECT_EQ(pile.Amount.Value(), 0);
+
+        next.GetTransform().SetPosition({30, 0, 0});
+        pile.Append(5);
+        StepUntilIdle(pile);
+        next.GetTransform().SetPosition({1, 0, 0});
+        world().Step();
+        ASSERT_TRUE(pile.IsCollecting());
+        world().Destroy(pile.GetObject());
+        StepSeconds(0.7);
+        EXPECT_EQ(Money(), notes) << "nothing credited from a destroyed pile";
+        EXPECT_EQ(NotesOut(*money), 0);
+        world().Destroy(next.GetObject());
+        world().Step();
+        balance->Receive(*money, -Money());
+    }
+}
+
 TEST_F(PileTest, StartingGiftIsGivenOncePerLevel) {
     ModelLootableStack* pile = &MakePile({0, 0, 0}, 0.0f, 10);
     world().Step();
