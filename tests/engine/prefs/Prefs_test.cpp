@@ -417,6 +417,34 @@ const Damage kDamages[] = {
          prefs_test::WriteBytes(path, "");
          RawDb(path).Exec("CREATE TABLE prefs(name TEXT, data BLOB); INSERT INTO prefs VALUES('a', x'00');");
      }},
+    // Healthy databases of other programs: never ours to write into.
+    {"AnotherProgramsDatabase",
+     [](const std::string& path) {
+         prefs_test::WriteBytes(path, "");
+         RawDb(path).Exec("CREATE TABLE accounts(id INTEGER PRIMARY KEY, name TEXT);"
+                          "CREATE INDEX accounts_name ON accounts(name);"
+                          "INSERT INTO accounts(name) VALUES('ada'), ('grace');");
+     }},
+    {"AnotherProgramsDatabaseWithItsLog",
+     [](const std::string& path) {
+         prefs_test::WriteBytes(path, "");
+         RawDb raw(path, /*keepLog=*/true);
+         raw.Exec(
+             "PRAGMA journal_mode=WAL; CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('keep');");
+     }},
+    {"StampedByAnotherProgram",
+     [](const std::string& path) {
+         prefs_test::WriteBytes(path, "");
+         RawDb(path).Exec("PRAGMA application_id=1234");
+     }},
+    {"OurTableAmongOthers",
+     [](const std::string& path) {
+         prefs_test::WriteBytes(path, "");
+         RawDb(path).Exec(
+             "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value ANY) "
+             "STRICT, WITHOUT ROWID; CREATE TABLE history(at INTEGER); INSERT INTO history "
+             "VALUES(1);");
+     }},
 };
 
 class UnreadableStore : public PrefsFile, public ::testing::WithParamInterface<Damage> {};
@@ -453,6 +481,28 @@ TEST_P(UnreadableStore, IsMovedAsideReportedAndReplacedByAFreshFile) {
 
 INSTANTIATE_TEST_SUITE_P(Damages, UnreadableStore, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsFile, AnEmptyFileIsANewStore) {
+    prefs_test::WriteBytes(path, "");
+    ASSERT_TRUE(prefs.Open(path));
+    EXPECT_TRUE(prefs.MovedAsidePath().empty());
+    prefs.SetInt("x", 1);
+    prefs.Save();
+    Reopen();
+    EXPECT_EQ(prefs.GetInt("x"), 1);
+    EXPECT_TRUE(prefs.MovedAsidePath().empty());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
+TEST_F(PrefsFile, AStoreMadeBeforeStoresWereStampedStillOpens) {
+    prefs_test::WriteBytes(path, "");
+    RawDb(path).Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value ANY) "
+                     "STRICT, WITHOUT ROWID; INSERT INTO prefs VALUES('level', 0, 3);");
+    ASSERT_TRUE(prefs.Open(path));
+    EXPECT_TRUE(prefs.MovedAsidePath().empty());
+    EXPECT_EQ(prefs.GetInt("level"), 3);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
 
 TEST_F(PrefsFile, SecondUnreadableFileGetsItsOwnName) {
     std::vector<std::string> asides;
