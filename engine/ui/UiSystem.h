@@ -39,14 +39,16 @@ struct UiSystemOptions {
 // Pointer input reaches ImGui through UiEventSystem::HandlePointer, never through hover flags
 // of a previous frame: a tap on a window is routed by the windows' rectangles as last drawn.
 //
-// One UiSystem exists at a time. Make it after the World and drop it before the World goes.
+// A World system: world.System<UiSystem>(), or world.AddSystem<UiSystem>(options) for other fonts.
+// The "UI" entry goes to the end of PostLateUpdate when the system is made, so a renderer made
+// after it draws this frame's UI.
 class UiSystem {
 public:
-    explicit UiSystem(World& world, UiSystemOptions options = {});
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
     ~UiSystem();
 
+    // The current World's UI, or null.
     static UiSystem* Current();
 
     // Between "UINewFrame" and the end of "UI": ImGui calls are allowed.
@@ -68,6 +70,9 @@ public:
     void QueuePointerLeave();
 
 private:
+    friend class World;
+    explicit UiSystem(World& world, UiSystemOptions options = {});
+
     void BeginFrame();
     void EndFrame();
     void DrawCanvases();

@@ -183,8 +183,7 @@ protected:
     }
 
 private:
-    std::unique_ptr<engine::UiSystem> _ui =
-        (engine::UiScreen::Reset(), std::make_unique<engine::UiSystem>(world()));
+    engine::UiSystem& _ui = (engine::UiScreen::Reset(), world().System<engine::UiSystem>());
     engine::UiInputBridge _bridge;
     bool _stickDown = false;
     double _nextTap = 0.0;

@@ -91,7 +91,7 @@ TEST_F(UiSystemTest, SharperScreenRebuildsTheFontsBetweenFrames) {
 }
 
 TEST_F(UiSystemTest, OnlyOneAtATime) {
-    EXPECT_THROW(engine::UiSystem second(world()), std::logic_error);
+    EXPECT_THROW(world().AddSystem<engine::UiSystem>(), std::logic_error);
     EXPECT_EQ(engine::UiSystem::Current(), &ui());
 }
 
