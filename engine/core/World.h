@@ -84,7 +84,8 @@ public:
     static World& Current();
     static World* CurrentOrNull();
     // Unique among all Worlds of the process, never reused: tells a new World apart from a
-    // destroyed one that happened to live at the same address.
+    // destroyed one that happened to live at the same address (logs, tests). State kept per
+    // World belongs in a system, not beside a remembered serial.
     uint64_t Serial() const { return _serial; }
 
     // --- Systems ---

@@ -49,6 +49,8 @@ constexpr int kStick = 0, kTapper = 1;
 class GameRun : public engine::testing::TestWorld {
 protected:
     GameRun() {
+        engine::UiScreen::Reset();
+        world().System<engine::UiSystem>();
         engine::Prefs::Get().DeleteAll();
         engine::AssetDatabase::Get().ForgetTemplates();
         engine::SceneManager::Get().LoadBuildList();
@@ -183,7 +185,6 @@ protected:
     }
 
 private:
-    engine::UiSystem& _ui = (engine::UiScreen::Reset(), world().System<engine::UiSystem>());
     engine::UiInputBridge _bridge;
     bool _stickDown = false;
     double _nextTap = 0.0;
