@@ -72,7 +72,6 @@ int Run(const Options& options) {
     }
     const bool headless = runner->Headless();
     engine::World world(runner->MakeClock());
-    // The UI first, so that its frame is drawn by the renderer that attaches after it.
     world.System<engine::UiSystem>();
     engine::UiInputBridge uiInput;
     runner->Attach(world);

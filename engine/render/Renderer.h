@@ -52,6 +52,8 @@ public:
     // What the two entries run.
     void BeginFrame();
     void Render();
+    // The "Render" entry, for what must run just before it.
+    HookId RenderEntry() const { return _renderHook.Id(); }
 
     // Fills `out` with what the main camera sees now (what Render draws).
     void Gather(FrameData& out);

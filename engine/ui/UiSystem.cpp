@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/ScopedHook.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/detail/UiMesh.h"
@@ -184,8 +185,12 @@ UiSystem::UiSystem(World& world, UiSystemOptions options) : _impl(std::make_uniq
     m.beginHook = ScopedHook(world, world.AddHook(
                                         Phase::PostLateUpdate, "UINewFrame", [this] { BeginFrame(); },
                                         HookPlace::Before, world.Entry(WorldEntry::Gui)));
+    // A renderer made earlier still draws this frame's UI.
+    const Renderer* renderer = world.FindSystem<Renderer>();
     m.endHook = ScopedHook(world, world.AddHook(
-                                      Phase::PostLateUpdate, "UI", [this] { EndFrame(); }, HookPlace::End));
+                                      Phase::PostLateUpdate, "UI", [this] { EndFrame(); },
+                                      renderer ? HookPlace::Before : HookPlace::End,
+                                      renderer ? renderer->RenderEntry() : HookId{}));
 }
 
 UiSystem::~UiSystem() {

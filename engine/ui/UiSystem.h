@@ -26,13 +26,13 @@ struct UiSystemOptions {
 //
 //   "UINewFrame"  before "Gui": screen size, fonts, queued pointer input, ImGui::NewFrame()
 //   "Gui"         the components' OnGui: immediate-mode windows (engine/ui/Gui.h, or ImGui itself)
-//   "UI"          at the end: layout pass, canvases drawn into ImGui's background draw list (so
-//                 behind every immediate-mode window), ImGui::Render()
+//   "UI"          at the end, before "Render": layout pass, canvases drawn into ImGui's background
+//                 draw list (so behind every immediate-mode window), ImGui::Render()
 //
 // From the end of "UI" until the next "UINewFrame", ImGui::GetDrawData() holds the frame's whole
 // UI in logical pixels (DisplaySize = UiScreen::Size(), FramebufferScale = its scale): the renderer
-// draws it after the 3D scene in an entry placed after "UI" (or in EndOfFrame). Headless there is
-// no renderer and the draw lists are simply there to inspect. Works without a GL context.
+// draws it after the 3D scene in its "Render" entry. Headless there is no renderer and the draw
+// lists are simply there to inspect. Works without a GL context.
 // The window keeps UiScreen up to date; a platform backend's NewFrame must not be run, as it
 // would overwrite the logical display size with the window's.
 //
@@ -40,8 +40,8 @@ struct UiSystemOptions {
 // of a previous frame: a tap on a window is routed by the windows' rectangles as last drawn.
 //
 // A World system: world.System<UiSystem>(), or world.AddSystem<UiSystem>(options) for other fonts.
-// The "UI" entry goes to the end of PostLateUpdate when the system is made, so a renderer made
-// after it draws this frame's UI.
+// The "UI" entry goes to the end of PostLateUpdate, or just before the renderer's "Render" entry
+// when the World has a renderer already: either way the renderer draws this frame's UI.
 class UiSystem {
 public:
     UiSystem(const UiSystem&) = delete;
