@@ -72,8 +72,7 @@ int Run(const Options& options) {
     }
     const bool headless = runner->Headless();
     engine::World world(runner->MakeClock());
-    // The UI first, so that its frame is drawn by the renderer that attaches after it.
-    engine::UiSystem ui(world);
+    world.System<engine::UiSystem>();
     engine::UiInputBridge uiInput;
     runner->Attach(world);
     if (!options.screenshot.empty()) runner->ScreenshotAtFrame(options.screenshot, options.atFrame.value_or(1));

@@ -1,5 +1,6 @@
 #include "engine/prefs/Prefs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -12,12 +13,14 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/ScopedHook.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -277,10 +280,28 @@ int LoadRows(sqlite3* db, const std::string& path, std::map<std::string, Prefs::
 
 } // namespace
 
+struct Prefs::FrameCommit {
+    explicit FrameCommit(World& world)
+        // Stays for the World's life; ~World runs it once more after the last OnDestroy.
+        : hook(world, world.AddEndOfFrameCommit("Preferences", [this] { Run(); })) {}
+    void Request(Prefs& p) {
+        if (std::find(stores.begin(), stores.end(), &p) == stores.end()) stores.push_back(&p);
+    }
+    void Forget(Prefs& p) { std::erase(stores, &p); }
+    void Run() {
+        for (Prefs* p : stores)
+            if (p->_saveRequested) p->Commit();
+    }
+
+    std::vector<Prefs*> stores;
+    ScopedHook hook;
+};
+
 Prefs::Prefs() = default;
 
 Prefs::~Prefs() {
-    if (World* w = World::CurrentOrNull(); w && w->Serial() == _hookWorld) w->RemoveHook(HookId{_hookId});
+    if (World* w = World::CurrentOrNull())
+        if (FrameCommit* c = w->FindSystem<FrameCommit>()) c->Forget(*this);
     Close();
 }
 
@@ -378,13 +399,7 @@ void Prefs::Save() {
 }
 
 void Prefs::RequestCommitAtEndOfFrame() {
-    World& w = World::Current();
-    if (_hookWorld == w.Serial()) return;
-    // Stays for the World's life; ~World runs it once more after the last OnDestroy.
-    _hookId = w.AddEndOfFrameCommit("Preferences", [this] {
-                   if (_saveRequested) Commit();
-               }).value;
-    _hookWorld = w.Serial();
+    World::Current().System<FrameCommit>().Request(*this);
 }
 
 bool Prefs::CommitNow() {

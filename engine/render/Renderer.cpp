@@ -22,8 +22,6 @@ namespace engine {
 
 namespace {
 
-Renderer* g_current = nullptr;
-
 constexpr int kKinds = int(MeshKind::Count);
 
 float Cross2(glm::vec2 a, glm::vec2 b) {
@@ -70,38 +68,21 @@ MeshBatch& FrameData::BatchFor(MeshKind kind, int variant, bool transparent) {
 // ---------------------------------------------------------------------------------------------
 // Renderer
 
-Renderer::Renderer(std::unique_ptr<IRenderBackend> backend) : _backend(std::move(backend)) {
+Renderer::Renderer(World& world, std::unique_ptr<IRenderBackend> backend) : _backend(std::move(backend)) {
     if (!_backend) _backend = std::make_unique<NullRenderBackend>();
-    g_current = this;
+    _beginHook = ScopedHook(
+        world, world.AddHook(
+                   Phase::Initialization, "RenderBegin", [this] { BeginFrame(); }, HookPlace::Start));
+    _renderHook =
+        ScopedHook(world, world.AddHook(
+                              Phase::PostLateUpdate, "Render", [this] { Render(); }, HookPlace::End));
 }
 
-Renderer::~Renderer() {
-    Detach();
-    if (g_current == this) g_current = nullptr;
-}
+Renderer::~Renderer() = default;
 
 Renderer* Renderer::Current() {
-    return g_current;
-}
-
-void Renderer::Attach(World& world) {
-    Detach();
-    _worldId = world.Id();
-    _beginHook = world.AddHook(
-        Phase::Initialization, "RenderBegin", [this] { BeginFrame(); }, HookPlace::Start);
-    _renderHook = world.AddHook(
-        Phase::PostLateUpdate, "Render", [this] { Render(); }, HookPlace::End);
-}
-
-void Renderer::Detach() {
-    // A World that is gone took its entries with it.
-    if (World* w = World::CurrentOrNull(); w && w->Id() == _worldId) {
-        if (_beginHook) w->RemoveHook(_beginHook);
-        if (_renderHook) w->RemoveHook(_renderHook);
-    }
-    _beginHook = {};
-    _renderHook = {};
-    _worldId = 0;
+    World* w = World::CurrentOrNull();
+    return w ? w->FindSystem<Renderer>() : nullptr;
 }
 
 void Renderer::SetUiDrawCallback(std::function<void()> callback) {

@@ -38,6 +38,12 @@ std::string OutputPath(const std::string& name) {
     return (base / name).string();
 }
 
+// The window as a system made before the renderer, so that the renderer's GL objects go first.
+struct TestWindow {
+    TestWindow(World&, const WindowOptions& options) : window(options) {}
+    Window window;
+};
+
 class GlRenderer : public TestWorld {
 protected:
     void SetUp() override {
@@ -47,12 +53,11 @@ protected:
         try {
             WindowOptions options;
             options.hidden = true;
-            _window = std::make_unique<Window>(options);
+            _window = &world().AddSystem<TestWindow>(options).window;
         } catch (const WindowError& e) {
             GTEST_SKIP() << "no OpenGL window here, so the GL renderer is not tested: " << e.what();
         }
-        _renderer = std::make_unique<Renderer>(std::make_unique<GlRenderBackend>(*_window));
-        _renderer->Attach(world());
+        _renderer = &world().AddSystem<Renderer>(std::make_unique<GlRenderBackend>(*_window));
     }
 
     void TearDown() override {
@@ -60,9 +65,6 @@ protected:
             ImGuiBridge::ContextDestroying();
             ImGui::DestroyContext();
         }
-        _renderer.reset();
-        _window.reset();
-        Screen::ResetForTests();
     }
 
     // Renders frames, the last one into a PNG, and reads it back.
@@ -91,8 +93,8 @@ protected:
         });
     }
 
-    std::unique_ptr<Window> _window;
-    std::unique_ptr<Renderer> _renderer;
+    Window* _window = nullptr;
+    Renderer* _renderer = nullptr;
 };
 
 glm::ivec2 PixelOf(const Camera& cam, glm::vec3 world, const PixelImage& image) {

@@ -22,10 +22,7 @@ namespace {
 
 class RendererTest : public TestWorld {
 protected:
-    RendererTest() {
-        renderer.Attach(world());
-        cam = &MakeCamera(world(), {0, 10, -10}, {0, 0, 0}, 60.0f);
-    }
+    RendererTest() { cam = &MakeCamera(world(), {0, 10, -10}, {0, 0, 0}, 60.0f); }
 
     const FrameData& Frame() {
         StepFrames(1);
@@ -49,7 +46,7 @@ protected:
         return n;
     }
 
-    Renderer renderer;
+    Renderer& renderer = world().System<Renderer>();
     Camera* cam = nullptr;
 };
 
@@ -262,7 +259,8 @@ TEST_F(RendererTest, AnimatorPoseMovesLimbs) {
 TEST_F(RendererTest, RenderRunsAfterGuiAndCallsTheUiPass) {
     std::vector<std::string> order;
     world().AddHook(
-        Phase::PostLateUpdate, "Tweens", [&] { order.push_back("Tweens"); }, HookPlace::Before, "Gui");
+        Phase::PostLateUpdate, "Tweens", [&] { order.push_back("Tweens"); }, HookPlace::Before,
+        world().Entry(WorldEntry::Gui));
     renderer.SetUiDrawCallback([&] { order.push_back("UI"); });
     const auto names = world().HookNames(Phase::PostLateUpdate);
     ASSERT_EQ(names.size(), 3u);
