@@ -9,6 +9,7 @@
 #include "engine/platform/OpenLink.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "foundation/Locator.h"
 #include "services/ModelUISettings.h"
 #include "services/ServiceVibration.h"
@@ -124,6 +125,26 @@ TEST_F(SettingsWindowTest, TheHapticsButtonLooksDifferentOnAndOff) {
     settings->BtnHaptic(SignalClick{});
     world().Step();
     EXPECT_EQ(ButtonColor().b, on.b);
+}
+
+// Without a browser (here: headless) a tapped link still shows something: its address.
+TEST_F(SettingsWindowTest, ALinkThatCannotOpenShowsItsAddressInTheWindow) {
+    auto* settings = window->GetComponent<ModelUISettings>();
+    engine::Object& note = Part("Canvas/Window/LinkNote");
+    settings->Show();
+    world().Step();
+    EXPECT_FALSE(note.ActiveSelf());
+
+    settings->BtnPolicy(SignalClick{});
+    world().Step();
+    ASSERT_TRUE(note.ActiveSelf());
+    const std::string shown = note.GetComponent<engine::Text>()->text;
+    EXPECT_NE(shown.find(settings->urlPolicy), std::string::npos) << shown;
+
+    settings->Hide();
+    settings->Show();
+    world().Step();
+    EXPECT_FALSE(note.ActiveSelf()) << "a fresh window starts without the note";
 }
 
 } // namespace
