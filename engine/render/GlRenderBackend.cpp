@@ -189,26 +189,39 @@ const char* kBlobVs = R"(#version 330 core
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iCenterDark;
 layout(location = 2) in vec4 iAxes;
+layout(location = 3) in vec4 iSoft;
 uniform mat4 uViewProjection;
-out vec2 vUv;
-out float vDark;
+out vec2 vPos;
+flat out vec2 vCore;
+flat out float vSoft;
+flat out float vDark;
 void main() {
-    vec3 w = iCenterDark.xyz + vec3(iAxes.x, 0.0, iAxes.y) * aCorner.x + vec3(iAxes.z, 0.0, iAxes.w) * aCorner.y;
+    vec2 u = iAxes.xy, v = iAxes.zw;
+    vec3 w = iCenterDark.xyz + vec3(u.x, 0.0, u.y) * aCorner.x + vec3(v.x, 0.0, v.y) * aCorner.y;
     w.y += 0.012;
-    vUv = aCorner;
+    // In metres along the patch's own axes: the soft edge is as wide everywhere.
+    vec2 ext = vec2(length(u), length(v));
+    vSoft = max(iSoft.x, 1e-3);
+    vCore = max(ext - vSoft, vec2(1e-3));
+    vPos = aCorner * ext;
     vDark = iCenterDark.w;
     gl_Position = uViewProjection * vec4(w, 1.0);
 }
 )";
 
 const char* kBlobFs = R"(#version 330 core
-in vec2 vUv;
-in float vDark;
+in vec2 vPos;
+flat in vec2 vCore;
+flat in float vSoft;
+flat in float vDark;
 uniform vec3 uColor;
 out vec4 fragColor;
 void main() {
-    float r = length(vUv);
-    float a = vDark * (1.0 - smoothstep(0.6, 1.0, r));
+    // Distance to the footprint rounded into a disc or a stadium.
+    float r = min(vCore.x, vCore.y);
+    vec2 q = abs(vPos) - (vCore - r);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    float a = vDark * (1.0 - smoothstep(-0.5 * vSoft, vSoft, d));
     fragColor = vec4(uColor, a);
 }
 )";
@@ -305,7 +318,7 @@ struct GpuQuad {
 };
 
 struct GpuBlob {
-    glm::vec4 centerDark, axes;
+    glm::vec4 centerDark, axes, soft;
 };
 
 void InstanceAttrib(GLuint location, GLint components, GLsizei stride, size_t offset) {
@@ -525,7 +538,8 @@ struct GlRenderBackend::Impl {
         if (f.shadows.empty()) return;
         blobs.clear();
         for (const ShadowBlob& s : f.shadows)
-            blobs.push_back({glm::vec4(s.center, s.darkness), glm::vec4(s.axisU, s.axisV)});
+            blobs.push_back(
+                {glm::vec4(s.center, s.darkness), glm::vec4(s.axisU, s.axisV), glm::vec4(s.soft)});
         glBindBuffer(GL_ARRAY_BUFFER, blobVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(blobs.size() * sizeof(GpuBlob)), blobs.data(),
                      GL_STREAM_DRAW);
@@ -689,7 +703,7 @@ GlRenderBackend::GlRenderBackend(Window& window) : _impl(std::make_unique<Impl>(
         glBindVertexArray(0);
     };
     cornerVao(m.quadVao, m.quadVbo, 4);
-    cornerVao(m.blobVao, m.blobVbo, 2);
+    cornerVao(m.blobVao, m.blobVbo, 3);
 
     glGenVertexArrays(1, &m.lineVao);
     glGenBuffers(1, &m.lineVbo);

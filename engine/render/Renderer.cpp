@@ -280,12 +280,20 @@ void Renderer::AddShadow(FrameData& f, const glm::mat4& model, const glm::vec3& 
         v = {0.0f, radius};
     }
     const float spread = 1.6f * (1.0f + 0.08f * height);
+    // The soft edge grows with the caster's narrow side only: scaled with the long side, a fence's
+    // shadow ran metres past its ends.
+    const float nu = glm::length(u), nv = glm::length(v);
+    const float soft = (spread - 1.0f) * std::min(nu, nv);
     const float darkness = _settings.shadowDarkness * std::clamp(1.0f - height / 3.0f, 0.2f, 1.0f);
     // Nudged away from the light, as a real shadow would fall, but staying under its caster.
     glm::vec2 away(-toLight.x, -toLight.z);
     const float slope = toLight.y > 0.2f ? 1.0f / toLight.y : 5.0f;
     away *= std::min((height + halfY) * 0.1f * slope, 0.15f * std::min(lu, lv) + 0.05f);
-    f.shadows.push_back({{c.x + away.x, ground, c.z + away.y}, u * spread, v * spread, darkness});
+    f.shadows.push_back({{c.x + away.x, ground, c.z + away.y},
+                         u * ((nu + soft) / nu),
+                         v * ((nv + soft) / nv),
+                         darkness,
+                         soft});
 }
 
 void Renderer::GatherSprites(FrameData& f) {
