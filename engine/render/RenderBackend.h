@@ -64,7 +64,8 @@ struct TextItem {
     Color color;
     Color outlineColor;
     bool outline;
-    float depth;
+    float depth;    // distance from the camera along its view, for sorting
+    float ndcDepth; // [-1, 1]: what stands nearer than this hides the text
 };
 
 // What one frame draws, gathered by the Renderer from the World.

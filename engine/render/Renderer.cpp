@@ -296,6 +296,12 @@ void Renderer::AddShadow(FrameData& f, const glm::mat4& model, const glm::vec3& 
                          soft});
 }
 
+float Renderer::NdcDepth(const FrameData& f, const glm::vec3& world, float towardsCamera) const {
+    const glm::vec4 clip = f.viewProjection * glm::vec4(world - _camForward * towardsCamera, 1.0f);
+    if (clip.w <= 1e-6f) return -1.0f;
+    return std::clamp(clip.z / clip.w, -1.0f, 1.0f);
+}
+
 void Renderer::GatherSprites(FrameData& f) {
     for (SpriteRenderer* s : SpriteRenderer::All().Items()) {
         if (!s->sprite) continue;
@@ -330,7 +336,8 @@ void Renderer::GatherSprites(FrameData& f) {
             Color gc = s->sprite->glyphColor;
             gc.a *= color.a;
             if (pixels >= 3.0f)
-                f.texts.push_back({s->sprite->glyph, screen, pixels, gc, Color(0.0f), false, depth});
+                f.texts.push_back({s->sprite->glyph, screen, pixels, gc, Color(0.0f), false, depth,
+                                   NdcDepth(f, pos, 0.02f)});
         }
     }
 }
@@ -414,8 +421,15 @@ void Renderer::GatherTexts(FrameData& f) {
         if (screen.x < -margin || screen.x > float(f.logicalWidth) + margin || screen.y < -pixels ||
             screen.y > float(f.logicalHeight) + pixels)
             continue;
-        f.texts.push_back(
-            {w->text, screen, std::min(pixels, 400.0f), w->color, w->outlineColor, w->outline, depth});
+        // The text stands up towards the camera from its point, so its lower half would dip into
+        // the floor it labels: only what stands further forward than about the text's own half
+        // height (the avatar passing in front) hides it.
+        int lines = 1;
+        for (char c : w->text)
+            lines += c == '\n';
+        const float halfHeight = 0.5f * float(lines) * w->size * std::fabs(t.LossyScale().y);
+        f.texts.push_back({w->text, screen, std::min(pixels, 400.0f), w->color, w->outlineColor, w->outline,
+                           depth, NdcDepth(f, pos, 1.5f * halfHeight + 0.15f)});
     }
 }
 
