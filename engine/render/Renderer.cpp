@@ -261,12 +261,26 @@ void Renderer::AddShadow(FrameData& f, const glm::mat4& model, const glm::vec3& 
         v = {0.0f, radius};
     }
     const float spread = 1.6f * (1.0f + 0.08f * height);
+    // The soft edge grows with the caster's narrow side only: scaled with the long side, a fence's
+    // shadow ran metres past its ends.
+    const float nu = glm::length(u), nv = glm::length(v);
+    const float soft = (spread - 1.0f) * std::min(nu, nv);
     const float darkness = _settings.shadowDarkness * std::clamp(1.0f - height / 3.0f, 0.2f, 1.0f);
     // Nudged away from the light, as a real shadow would fall, but staying under its caster.
     glm::vec2 away(-toLight.x, -toLight.z);
     const float slope = toLight.y > 0.2f ? 1.0f / toLight.y : 5.0f;
     away *= std::min((height + halfY) * 0.1f * slope, 0.15f * std::min(lu, lv) + 0.05f);
-    f.shadows.push_back({{c.x + away.x, ground, c.z + away.y}, u * spread, v * spread, darkness});
+    f.shadows.push_back({{c.x + away.x, ground, c.z + away.y},
+                         u * ((nu + soft) / nu),
+                         v * ((nv + soft) / nv),
+                         darkness,
+                         soft});
+}
+
+float Renderer::NdcDepth(const FrameData& f, const glm::vec3& world, float towardsCamera) const {
+    const glm::vec4 clip = f.viewProjection * glm::vec4(world - _camForward * towardsCamera, 1.0f);
+    if (clip.w <= 1e-6f) return -1.0f;
+    return std::clamp(clip.z / clip.w, -1.0f, 1.0f);
 }
 
 void Renderer::GatherSprites(FrameData& f) {
@@ -303,7 +317,8 @@ void Renderer::GatherSprites(FrameData& f) {
             Color gc = s->sprite->glyphColor;
             gc.a *= color.a;
             if (pixels >= 3.0f)
-                f.texts.push_back({s->sprite->glyph, screen, pixels, gc, Color(0.0f), false, depth});
+                f.texts.push_back({s->sprite->glyph, screen, pixels, gc, Color(0.0f), false, depth,
+                                   NdcDepth(f, pos, 0.02f)});
         }
     }
 }
@@ -387,8 +402,15 @@ void Renderer::GatherTexts(FrameData& f) {
         if (screen.x < -margin || screen.x > float(f.logicalWidth) + margin || screen.y < -pixels ||
             screen.y > float(f.logicalHeight) + pixels)
             continue;
-        f.texts.push_back(
-            {w->text, screen, std::min(pixels, 400.0f), w->color, w->outlineColor, w->outline, depth});
+        // The text stands up towards the camera from its point, so its lower half would dip into
+        // the floor it labels: only what stands further forward than about the text's own half
+        // height (the avatar passing in front) hides it.
+        int lines = 1;
+        for (char c : w->text)
+            lines += c == '\n';
+        const float halfHeight = 0.5f * float(lines) * w->size * std::fabs(t.LossyScale().y);
+        f.texts.push_back({w->text, screen, std::min(pixels, 400.0f), w->color, w->outlineColor, w->outline,
+                           depth, NdcDepth(f, pos, 1.5f * halfHeight + 0.15f)});
     }
 }
 

@@ -86,6 +86,8 @@ private:
     void GatherParticles(FrameData& f);
     void GatherLines(FrameData& f);
     void GatherTexts(FrameData& f);
+    // The depth of `world` moved `towardsCamera` metres nearer, in normalised device units.
+    float NdcDepth(const FrameData& f, const glm::vec3& world, float towardsCamera) const;
     bool InFrustum(const glm::vec3& center, float radius) const;
     void AddShadow(FrameData& f, const glm::mat4& model, const glm::vec3& toLight);
 

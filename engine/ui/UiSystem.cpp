@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/ScopedHook.h"
+#include "engine/render/ImGuiBridge.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiEventSystem.h"
@@ -199,6 +200,8 @@ UiSystem::~UiSystem() {
     m.endHook.Reset();
     ImGui::SetCurrentContext(m.context);
     if (m.inFrame) ImGui::EndFrame();
+    // A window's backends hold GL objects and SDL state for this context.
+    ImGuiBridge::ContextDestroying();
     ImGui::DestroyContext(m.context);
     ImGui::SetCurrentContext(nullptr);
     UiEventSystem::Reset();
@@ -255,8 +258,12 @@ void UiSystem::BeginFrame() {
     const float fbScale = UiScreen::FramebufferScale();
     if (const float os = OversampleFor(fbScale); os != m.oversample) {
         m.oversample = os;
+        const uint32_t generation = Atlas().generation;
         EnsureAtlas(m.options, os);
         ImGui::GetIO().FontDefault = Atlas().widget;
+        // The glyphs moved in the atlas: the texture the renderer holds must move with them, or
+        // every text samples the old picture at the new places.
+        if (Atlas().generation != generation) ImGuiBridge::ReloadFonts();
     }
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(UiScreen::Size().x, UiScreen::Size().y);
