@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "foundation/Filter.h"
 #include "reactive/ModelBehaviour.h"
 #include "tween/EZ.h"
@@ -114,6 +115,7 @@ private:
     // Running collection chains (a fill that ends during a collection lets a second one start).
     std::vector<EZ> _chains;
     bool _collecting = false;
+    engine::Subscription _onUnload;
 };
 
 } // namespace game

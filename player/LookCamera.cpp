@@ -31,14 +31,13 @@ void LookCameraComponent::OnDisable() {
 }
 
 void ServiceLookCameraSystem::OnCreate() {
-    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceLookCameraSystem::Tick>(this));
-    LoopUtil::SubscribePostLateUpdate(engine::Action::Bind<&ServiceLookCameraSystem::LateTick>(this));
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceLookCameraSystem::Tick>(this), _tick);
+    LoopUtil::SubscribePostLateUpdate(engine::Action::Bind<&ServiceLookCameraSystem::LateTick>(this),
+                                      _lateTick);
     Rebuild();
 }
 
 void ServiceLookCameraSystem::OnDestroy() {
-    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceLookCameraSystem::Tick>(this));
-    LoopUtil::UnsubscribePostLateUpdate(engine::Action::Bind<&ServiceLookCameraSystem::LateTick>(this));
     _transforms.clear();
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Subscription.h"
 #include "foundation/Filter.h"
 #include "reactive/AViewModel.h"
 
@@ -54,6 +55,7 @@ private:
     std::vector<engine::Ref<LookCameraComponent>> _transforms;
     LookCameraJob _job;
     bool _scheduled = false;
+    engine::Subscription _tick, _lateTick;
 };
 
 // Switches the camera's visible layers by a bound flag.

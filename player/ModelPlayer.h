@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "player/IPlayer.h"
 #include "quests/AQuest.h"
 #include "reactive/ModelBehaviour.h"
@@ -73,6 +74,7 @@ private:
     engine::Ref<CameraState> _cameraState;
     engine::Ref<LooterComponent> _looter;
     EZ _opening;
+    engine::Subscription _onScooter, _onStack, _onLoot;
 };
 
 // Gives `amount` of `res` every time it is asked whether it is done (once, with autoClaim).

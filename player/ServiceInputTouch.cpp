@@ -25,11 +25,10 @@ void ServiceInputTouch::Describe(engine::TypeBuilder<ServiceInputTouch>& t) {
 void ServiceInputTouch::OnCreate() {
     Locator::Single<ITouchInput>().Attach(this);
     ShowGraphics(false);
-    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceInputTouch::Tick>(this));
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceInputTouch::Tick>(this), _tick);
 }
 
 void ServiceInputTouch::OnDestroy() {
-    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceInputTouch::Tick>(this));
     Locator::Single<ITouchInput>().Detach(this);
 }
 
@@ -116,11 +115,10 @@ void ServiceInputTouch::Tick() {
 
 void ServiceInputKey::OnCreate() {
     Locator::Single<IKeyInput>().Attach(this);
-    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceInputKey::Tick>(this));
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceInputKey::Tick>(this), _tick);
 }
 
 void ServiceInputKey::OnDestroy() {
-    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceInputKey::Tick>(this));
     Locator::Single<IKeyInput>().Detach(this);
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/input/KeyCode.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiEventSystem.h"
@@ -60,6 +61,7 @@ private:
     glm::vec2 _pressPosition{0.0f};
     JoystickState _joyValue;
     JoystickListener _listener;
+    engine::Subscription _tick;
 };
 
 // Calls a listener when its key goes down (at most one per frame).
@@ -85,6 +87,7 @@ protected:
 
 private:
     void Tick();
+    engine::Subscription _tick;
 };
 
 } // namespace game

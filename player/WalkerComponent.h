@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/nav/NavAgent.h"
 #include "player/JoystickState.h"
 #include "reactive/AViewModel.h"
@@ -25,7 +26,6 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnDestroy() override;
 
 private:
     void Tick();
@@ -33,6 +33,7 @@ private:
 
     engine::Ref<engine::NavAgent> _agent;
     glm::vec3 _moveDirection{0.0f};
+    engine::Subscription _tick;
 };
 
 // Tilts its object about x by −tiltMultplier × value degrees.

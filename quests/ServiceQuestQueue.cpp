@@ -71,14 +71,13 @@ void ServiceQuestQueue::OnCreate() {
     _quests.assign(found.begin(), found.end());
     ObservableUtils::ConnectPref(_questProgress, "QuestProgress", 0);
     StartQuest();
-    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceQuestQueue::Tick>(this));
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceQuestQueue::Tick>(this), _tick);
 }
 
 void ServiceQuestQueue::OnDestroy() {
     _nextStart.Clear();
     if (auto* ui = Locator::Resolve<IUIQuestQueue>()) ui->Visible().SetValue(false);
     Locator::Single<IQuestQueue>().Detach(this);
-    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceQuestQueue::Tick>(this));
 }
 
 void ServiceQuestQueue::StartQuest() {
@@ -170,14 +169,8 @@ void ServiceQuestQueue::PushEventOfType(std::type_index type, const void* payloa
 void QuestConditionalObject::OnCreate() {
     auto* queue = dynamic_cast<ServiceQuestQueue*>(Locator::Resolve<IQuestQueue>());
     if (!queue) return;
-    _queue = queue;
-    queue->QuestProgress().Subscribe(engine::Delegate<void(const int&)>::Bind<&QuestConditionalObject::OnProgress>(this));
-}
-
-void QuestConditionalObject::OnDestroy() {
-    if (ServiceQuestQueue* q = _queue.Get())
-        q->QuestProgress().Unsubscribe(
-            engine::Delegate<void(const int&)>::Bind<&QuestConditionalObject::OnProgress>(this));
+    queue->QuestProgress().Subscribe(
+        engine::Delegate<void(const int&)>::Bind<&QuestConditionalObject::OnProgress>(this), _progress);
 }
 
 void QuestConditionalObject::OnProgress(const int& step) {

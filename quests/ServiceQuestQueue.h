@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Subscription.h"
 #include "engine/render/Sprite.h"
 #include "quests/AQuest.h"
 #include "quests/IQuestQueue.h"
@@ -88,6 +89,7 @@ private:
     ObservableData<int> _questProgress{0};
     EZ _nextStart;
     glm::ivec2 _shownCount{-1};
+    engine::Subscription _tick;
 };
 
 // Removes its object once the player has passed quest `destroyStep`.
@@ -100,11 +102,10 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnDestroy() override;
 
 private:
     void OnProgress(const int& step);
-    engine::Ref<ServiceQuestQueue> _queue;
+    engine::Subscription _progress;
 };
 
 } // namespace game

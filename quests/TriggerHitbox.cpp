@@ -65,10 +65,8 @@ void TriggerInvoker::TickUpdate() {
     }
 }
 
-void ServiceTriggerSystem::OnCreate() { LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceTriggerSystem::Tick>(this)); }
-
-void ServiceTriggerSystem::OnDestroy() {
-    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceTriggerSystem::Tick>(this));
+void ServiceTriggerSystem::OnCreate() {
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceTriggerSystem::Tick>(this), _tick);
 }
 
 void ServiceTriggerSystem::Tick() {

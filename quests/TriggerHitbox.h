@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Enum.h"
+#include "engine/core/Subscription.h"
 #include "engine/physics/Collider.h"
 #include "foundation/Filter.h"
 #include "reactive/AViewModel.h"
@@ -72,10 +73,10 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnDestroy() override;
 
 private:
     void Tick();
+    engine::Subscription _tick;
 };
 
 } // namespace game

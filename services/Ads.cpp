@@ -25,11 +25,10 @@ void ServiceInterstitial::Describe(engine::TypeBuilder<ServiceInterstitial>& t) 
 void ServiceInterstitial::OnCreate() {
     Locator::Single<IInterstitial>().Attach(this);
     _timerActive = float(firstTimeout);
-    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceInterstitial::Tick>(this));
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceInterstitial::Tick>(this), _tick);
 }
 
 void ServiceInterstitial::OnDestroy() {
-    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceInterstitial::Tick>(this));
     Locator::Single<IInterstitial>().Detach(this);
 }
 
@@ -64,13 +63,8 @@ void ServiceBanner::OnDestroy() { Locator::Single<IBanner>().Detach(this); }
 void VMRewardedReady::OnCreate() {
     auto* rewarded = dynamic_cast<ServiceRewarded*>(Locator::Resolve<IRewarded>());
     if (!rewarded) return;
-    _service = rewarded;
-    rewarded->Ready().Subscribe(engine::Delegate<void(const bool&)>::Bind<&VMRewardedReady::OnReady>(this));
-}
-
-void VMRewardedReady::OnDestroy() {
-    if (ServiceRewarded* s = _service.Get())
-        s->Ready().Unsubscribe(engine::Delegate<void(const bool&)>::Bind<&VMRewardedReady::OnReady>(this));
+    rewarded->Ready().Subscribe(engine::Delegate<void(const bool&)>::Bind<&VMRewardedReady::OnReady>(this),
+                                _ready);
 }
 
 } // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Subscription.h"
 #include "reactive/AViewModel.h"
 #include "reactive/ModelBehaviour.h"
 
@@ -41,6 +42,7 @@ private:
     float _timerActive = 0.0f;
     float _timerIdle = 0.0f;
     float _timerDamage = 0.0f;
+    engine::Subscription _tick;
 };
 
 class IRewarded {
@@ -96,11 +98,10 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnDestroy() override;
 
 private:
     void OnReady(const bool& ready) { GetObject().SetActive(ready); }
-    engine::Ref<ServiceRewarded> _service;
+    engine::Subscription _ready;
 };
 
 } // namespace game
