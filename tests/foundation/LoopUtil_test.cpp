@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "foundation/LoopUtil.h"
 #include "tests/common/AllocCounter.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestWorld.h"
 
 namespace {
@@ -161,9 +162,8 @@ TEST_F(LoopUtilTest, AThrowingSubscriberEndsThePassForThatFrameOnly) {
     LoopUtil::SubscribePreUpdate(a.Cb());
     LoopUtil::SubscribePreUpdate(engine::Action::Bind<&Sub::Throw>(&t));
     LoopUtil::SubscribePreUpdate(c.Cb());
-    auto old = engine::SetLogSink([](engine::LogLevel, std::string_view) {});
+    engine::testing::LogCapture quiet;
     StepFrames(2);
-    engine::SetLogSink(old);
     EXPECT_EQ(g_order, "CTCT");
     EXPECT_EQ(a.runs, 0);
 }

@@ -24,6 +24,7 @@
 #include "loot/LootableDefinition.h"
 #include "loot/LooterComponent.h"
 #include "player/ICamera.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestWorld.h"
 
 namespace loot_test {
@@ -70,21 +71,7 @@ struct Wallet : engine::Component {
     }
 };
 
-// Keeps log lines off stderr and lets a test read them.
-class LogCapture {
-public:
-    LogCapture() {
-        _previous =
-            engine::SetLogSink([this](engine::LogLevel, std::string_view m) { lines.emplace_back(m); });
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    ~LogCapture() { engine::SetLogSink(std::move(_previous)); }
-    std::vector<std::string> lines;
-
-private:
-    engine::LogSink _previous;
-};
+using engine::testing::LogCapture;
 
 class LootFixture : public engine::testing::TestWorld {
 protected:
