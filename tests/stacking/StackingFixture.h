@@ -10,7 +10,6 @@
 #include "engine/core/Object.h"
 #include "foundation/Locator.h"
 #include "foundation/PrefabPool.h"
-#include "player/ICamera.h"
 #include "reactive/ObservableData.h"
 #include "services/IVibration.h"
 #include "stacking/ServiceStackSystemRunner.h"
@@ -18,21 +17,10 @@
 #include "stacking/StackComponent.h"
 #include "stacking/Stackable.h"
 #include "stacking/UnstackPoint.h"
+#include "tests/common/FakeServices.h"
 #include "tests/common/TestWorld.h"
 
 namespace game::testing {
-
-// A camera that sees everything, or nothing while `hidden`.
-class FakeCamera : public ICamera {
-public:
-    bool hidden = false;
-    engine::Camera& Camera() override { throw std::logic_error("no engine camera in tests"); }
-    engine::Transform& Transform() override { throw std::logic_error("no camera transform in tests"); }
-    void Look(CameraState&) override {}
-    void Focus(CameraState&) override {}
-    void Unfocus(CameraState&) override {}
-    bool CantSee(const engine::Transform&) override { return hidden; }
-};
 
 // Counts the light pulses.
 class FakeVibration : public IVibration {
