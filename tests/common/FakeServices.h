@@ -15,8 +15,8 @@
 #include "engine/core/Transform.h"
 #include "foundation/Locator.h"
 #include "loot/LootableDefinition.h"
-#include "stacking/ICamera.h"
 #include "player/IPlayer.h"
+#include "stacking/ICamera.h"
 
 namespace game::testing {
 
