@@ -124,7 +124,10 @@ void ModelPlayer::OnLoot(const LootableDefinition& type) {
 // --- Quests ---
 
 void QuestEventAddCoins::Describe(engine::TypeBuilder<QuestEventAddCoins>& t) {
-    t.Base<AQuest>().Field("res", &QuestEventAddCoins::res).Field("amount", &QuestEventAddCoins::amount);
+    t.Base<AQuest>()
+        .Field("res", &QuestEventAddCoins::res)
+        .Field("amount", &QuestEventAddCoins::amount)
+        .AtLeast(0);
 }
 
 bool QuestEventAddCoins::Done() {
@@ -137,6 +140,7 @@ void QuestResCount::Describe(engine::TypeBuilder<QuestResCount>& t) {
     t.Base<AQuestCount>()
         .Field("type", &QuestResCount::type)
         .Field("requiredAmount", &QuestResCount::requiredAmount)
+        .AtLeast(0)
         .Field("showProgress", &QuestResCount::showProgress);
 }
 
@@ -146,7 +150,7 @@ int QuestResCount::Current() {
 }
 
 void QuestVisitTrigger::Describe(engine::TypeBuilder<QuestVisitTrigger>& t) {
-    t.Base<AQuest>().Field("radius", &QuestVisitTrigger::radius);
+    t.Base<AQuest>().Field("radius", &QuestVisitTrigger::radius).AtLeast(0);
 }
 
 bool QuestVisitTrigger::Done() {

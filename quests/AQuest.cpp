@@ -30,7 +30,9 @@ void AQuest::Enter() { engine::LogInfo("QuestQueue Enter " + ClassName()); }
 
 void AQuest::Exit() { engine::LogInfo("QuestQueue Exit " + ClassName()); }
 
-void QuestPause::Describe(engine::TypeBuilder<QuestPause>& t) { t.Base<AQuest>().Field("Pause", &QuestPause::Pause); }
+void QuestPause::Describe(engine::TypeBuilder<QuestPause>& t) {
+    t.Base<AQuest>().Field("Pause", &QuestPause::Pause).AtLeast(0);
+}
 
 void QuestPause::Enter() {
     AQuest::Enter();

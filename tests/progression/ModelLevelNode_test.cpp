@@ -274,3 +274,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+using namespace game;
+
+// Paying a negative cost would create money: such level data is refused when it is read, as are
+// the other numbers a node's meaning rules out.
+TEST_F(LevelNodeTest, NumbersANodeCannotMeanAreRefusedOnLoad) {
+    const struct {
+        std::string extra;
+        const char* mentions;
+    } cases[] = {
+        {R"(, "upgrades": [{"cost": [{"type": "Definitions/Money", "amount": -1000}]}])",
+         "field 'upgrades': [0]: field 'cost': [0]: field 'amount': -1000 is out of range"},
+        {R"(, "upgrades": [{"cost": [{"type": "Definitions/Money", "amount": 2147483648}]}])",
+         "field 'amount'"},
+        {R"(, "initialLevel": -4)", "field 'initialLevel': -4 is out of range: the field takes at least 0"},
+        {R"(, "parentLevel": 3e9)", "field 'parentLevel': 3000000000.0 is out of range"},
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            R"({"objects": [{"name": "Lift", "components": [{"type": "ModelLevelNode", "id": "lift")" +
+            c.extra + "}]}]}";
+        try {
+            Load(text);
+            ADD_FAILURE() << "loaded: " << text;
+        } catch (const engine::LoadError& e) {
+            const std::string msg = e.what();
+            EXPECT_NE(msg.find("level.json: object 'Lift': component 'ModelLevelNode'"), std::string::npos)
+                << msg;
+            EXPECT_NE(msg.find(c.mentions), std::string::npos) << msg << "\n  should mention: " << c.mentions;
+        }
+    }
+}
+
+} // namespace
