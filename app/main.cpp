@@ -90,6 +90,7 @@ int Run(const Options& options) {
     else if (headless && !options.frames) limits.seconds = 60.0;
     if (!options.screenshot.empty() && !options.frames) limits.frames = int64_t(options.atFrame.value_or(1)) + 1;
     bool watching = false;
+    std::string loadFailure;
     std::unique_ptr<game::Autoplay> autoplay;
     if (options.autoplay) {
         autoplay = std::make_unique<game::Autoplay>();
@@ -104,6 +105,12 @@ int Run(const Options& options) {
             autoplay->AfterFrame();
             if (autoplay->Finished() || autoplay->Stuck()) break;
         }
+        if (auto* core = dynamic_cast<game::ServiceGameCore*>(game::Locator::Resolve<game::IGameCore>());
+            core && !core->LoadFailure.Value().empty()) {
+            loadFailure = core->LoadFailure.Value();
+            // Headless there is nobody to read the splash; a window shows it until closed.
+            if (headless) break;
+        }
         if (!watching && headless) {
             if (auto* core = dynamic_cast<game::ServiceGameCore*>(game::Locator::Resolve<game::IGameCore>())) {
                 core->StateName.Subscribe(engine::Delegate<void(const std::string&)>::Bind<&StatePrinter::On>(&printer));
@@ -114,13 +121,17 @@ int Run(const Options& options) {
     if (auto* core = dynamic_cast<game::ServiceGameCore*>(game::Locator::Resolve<game::IGameCore>()))
         core->StateName.Unsubscribe(engine::Delegate<void(const std::string&)>::Bind<&StatePrinter::On>(&printer));
     engine::Prefs::Get().Close(); // commits what is still pending
+    std::printf("ran %llu frames, %.2f s of game time\n",
+                static_cast<unsigned long long>(world.GetTime().FrameCount()), world.GetTime().ScaledTime());
+    std::fflush(stdout);
+    if (!loadFailure.empty()) {
+        std::fprintf(stderr, "the level could not be loaded: %s\n", loadFailure.c_str());
+        return 3;
+    }
     if (autoplay && !autoplay->Finished()) {
         std::printf("autoplay did not win the level\n");
-        engine::Prefs::Get().Close();
         return 2;
     }
-    std::printf("ran %llu frames, %.2f s of game time\n", static_cast<unsigned long long>(world.GetTime().FrameCount()),
-                world.GetTime().ScaledTime());
     return 0;
 }
 
