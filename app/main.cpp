@@ -28,6 +28,7 @@ namespace {
 struct Options {
     bool headless = false;
     bool autoplay = false;
+    int levels = 1;
     std::string screenshot;
     std::optional<uint64_t> atFrame;
     std::optional<long> frames;
@@ -93,9 +94,9 @@ int Run(const Options& options) {
     std::string loadFailure;
     std::unique_ptr<game::Autoplay> autoplay;
     if (options.autoplay) {
-        autoplay = std::make_unique<game::Autoplay>();
-        // Until it wins; a generous bound in case it cannot.
-        if (!options.seconds && !options.frames) limits.seconds = 3600.0;
+        autoplay = std::make_unique<game::Autoplay>(options.levels);
+        // Until it wins; a generous bound (an hour a level) in case it cannot.
+        if (!options.seconds && !options.frames) limits.seconds = 3600.0 * options.levels;
     }
     while (!runner->QuitRequested()) {
         if (limits.frames > 0 && int64_t(world.GetTime().FrameCount()) >= limits.frames) break;
@@ -129,7 +130,7 @@ int Run(const Options& options) {
         return 3;
     }
     if (autoplay && !autoplay->Finished()) {
-        std::printf("autoplay did not win the level\n");
+        std::printf("autoplay did not win the level (%d of %d won)\n", autoplay->LevelsWon(), options.levels);
         return 2;
     }
     return 0;
@@ -149,6 +150,9 @@ int main(int argc, char** argv) {
     app.add_option("--seed", options.seed, "seed the random sources, for repeatable runs");
     app.add_flag("--autoplay", options.autoplay, "play by itself through the input events a person makes, until the "
                                                   "first level is won and the next one starts");
+    app.add_option("--levels", options.levels,
+                   "with --autoplay: how many levels to win in this one run (default 1)")
+        ->check(CLI::Range(1, 1000000));
     app.add_option("--screenshot", options.screenshot, "write a PNG of frame --at-frame (default 1) and exit");
     app.add_option("--at-frame", options.atFrame, "the frame --screenshot captures")->check(CLI::PositiveNumber);
     app.add_option("--assets", options.assets, "asset folder (default: the one the game was built with)");
