@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/Autoplay.h"
+#include "app/MoneyAudit.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
@@ -15,9 +16,9 @@
 #include "engine/core/World.h"
 #include "engine/platform/PublisherSdk.h"
 #include "engine/platform/Runner.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/ui/UiInputBridge.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/prefs/Prefs.h"
 #include "flow/ServiceGameCore.h"
 #include "foundation/Helper.h"
 #include "foundation/Locator.h"
@@ -29,6 +30,7 @@ struct Options {
     bool headless = false;
     bool autoplay = false;
     int levels = 1;
+    bool auditMoney = false;
     std::string screenshot;
     std::optional<uint64_t> atFrame;
     std::optional<long> frames;
@@ -98,7 +100,10 @@ int Run(const Options& options) {
         // Until it wins; a generous bound (an hour a level) in case it cannot.
         if (!options.seconds && !options.frames) limits.seconds = 3600.0 * options.levels;
     }
+    std::unique_ptr<game::MoneyAudit> audit;
+    if (options.auditMoney) audit = std::make_unique<game::MoneyAudit>();
     while (!runner->QuitRequested()) {
+        if (audit) audit->Install();
         if (limits.frames > 0 && int64_t(world.GetTime().FrameCount()) >= limits.frames) break;
         if (limits.seconds > 0 && world.GetTime().UnscaledTime() >= limits.seconds) break;
         if (!runner->Frame(world)) break;
@@ -153,6 +158,8 @@ int main(int argc, char** argv) {
     app.add_option("--levels", options.levels,
                    "with --autoplay: how many levels to win in this one run (default 1)")
         ->check(CLI::Range(1, 1000000));
+    app.add_flag("--audit-money", options.auditMoney,
+                 "count the money that enters and leaves the balance in the store beside it (kill campaign)");
     app.add_option("--screenshot", options.screenshot, "write a PNG of frame --at-frame (default 1) and exit");
     app.add_option("--at-frame", options.atFrame, "the frame --screenshot captures")->check(CLI::PositiveNumber);
     app.add_option("--assets", options.assets, "asset folder (default: the one the game was built with)");
