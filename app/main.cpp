@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/Autoplay.h"
+#include "app/InputRecord.h"
 #include "app/MoneyAudit.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/SceneManager.h"
@@ -31,6 +32,8 @@ struct Options {
     bool autoplay = false;
     int levels = 1;
     bool auditMoney = false;
+    std::string record;
+    std::string replay;
     std::string screenshot;
     std::optional<uint64_t> atFrame;
     std::optional<long> frames;
@@ -49,7 +52,17 @@ struct StatePrinter {
     }
 };
 
-int Run(const Options& options) {
+int Run(Options options) {
+    // Replays run on the virtual clock: a real one would give the events at other moments.
+    if ((!options.record.empty() || !options.replay.empty()) && !options.headless)
+        throw std::runtime_error("--record and --replay need --headless");
+    if (!options.replay.empty() && options.autoplay)
+        throw std::runtime_error("--replay plays instead of --autoplay");
+    std::unique_ptr<game::InputReplay> replay;
+    if (!options.replay.empty()) {
+        replay = std::make_unique<game::InputReplay>(options.replay);
+        if (!options.seed) options.seed = replay->Seed();
+    }
     if (options.seed) {
         engine::Random::Seed(*options.seed);
         game::Helper::SeedRnd(*options.seed);
@@ -90,7 +103,8 @@ int Run(const Options& options) {
     engine::RunLimits limits;
     if (options.frames) limits.frames = *options.frames;
     if (options.seconds) limits.seconds = *options.seconds;
-    else if (headless && !options.frames) limits.seconds = 60.0;
+    else if (headless && !options.frames && !replay)
+        limits.seconds = 60.0;
     if (!options.screenshot.empty() && !options.frames) limits.frames = int64_t(options.atFrame.value_or(1)) + 1;
     bool watching = false;
     std::string loadFailure;
@@ -100,6 +114,9 @@ int Run(const Options& options) {
         // Until it wins; a generous bound (an hour a level) in case it cannot.
         if (!options.seconds && !options.frames) limits.seconds = 3600.0 * options.levels;
     }
+    std::unique_ptr<game::InputRecorder> recorder;
+    if (!options.record.empty())
+        recorder = std::make_unique<game::InputRecorder>(options.record, options.seed);
     std::unique_ptr<game::MoneyAudit> audit;
     if (options.auditMoney) audit = std::make_unique<game::MoneyAudit>();
     while (!runner->QuitRequested()) {
@@ -110,6 +127,10 @@ int Run(const Options& options) {
         if (autoplay) {
             autoplay->AfterFrame();
             if (autoplay->Finished() || autoplay->Stuck()) break;
+        }
+        if (replay) {
+            replay->AfterFrame(world.GetTime().FrameCount());
+            if (world.GetTime().FrameCount() >= replay->EndFrame()) break;
         }
         if (auto* core = dynamic_cast<game::ServiceGameCore*>(game::Locator::Resolve<game::IGameCore>());
             core && !core->LoadFailure.Value().empty()) {
@@ -126,6 +147,7 @@ int Run(const Options& options) {
     }
     if (auto* core = dynamic_cast<game::ServiceGameCore*>(game::Locator::Resolve<game::IGameCore>()))
         core->StateName.Unsubscribe(engine::Delegate<void(const std::string&)>::Bind<&StatePrinter::On>(&printer));
+    if (recorder) recorder->End(world.GetTime().FrameCount());
     engine::Prefs::Get().Close(); // commits what is still pending
     std::printf("ran %llu frames, %.2f s of game time\n",
                 static_cast<unsigned long long>(world.GetTime().FrameCount()), world.GetTime().ScaledTime());
@@ -160,6 +182,11 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 1000000));
     app.add_flag("--audit-money", options.auditMoney,
                  "count the money that enters and leaves the balance in the store beside it (kill campaign)");
+    app.add_option("--record", options.record, "with --headless: write the input events, by frame, to FILE");
+    app.add_option(
+        "--replay", options.replay,
+        "with --headless: play the input events of a --record FILE back, on the virtual clock, and "
+        "stop where the recorded run stopped");
     app.add_option("--screenshot", options.screenshot, "write a PNG of frame --at-frame (default 1) and exit");
     app.add_option("--at-frame", options.atFrame, "the frame --screenshot captures")->check(CLI::PositiveNumber);
     app.add_option("--assets", options.assets, "asset folder (default: the one the game was built with)");
