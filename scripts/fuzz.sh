@@ -22,9 +22,12 @@ find assets -type f | while read -r f; do cp "$f" "$seeds/$(echo "$f" | tr '/' '
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+parallel=()
+# Several jobs log to fuzz-<n>.log in the working folder: keep those under build/.
+[ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 status=0
-"$out/fuzz/loader_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-  -jobs="$jobs" -workers="$jobs" -artifact_prefix="$out/findings/" "$out/corpus" "$seeds" || status=$?
+(cd "$out" && ./fuzz/loader_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "${parallel[@]}" -artifact_prefix=findings/ corpus seeds) || status=$?
 if [ "$status" -ne 0 ]; then
   echo "fuzz: FAILED: a finding; its input is in $out/findings/" >&2
   ls -1 "$out/findings" >&2 || true
