@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavSystem.h"
 #include "engine/platform/PublisherSdk.h"
 #include "engine/platform/Runner.h"
 #include "engine/prefs/Prefs.h"
@@ -88,6 +89,8 @@ int Run(Options options) {
     }
     const bool headless = runner->Headless();
     engine::World world(runner->MakeClock());
+    // On the virtual clock every run repeats frame for frame, also its navigation builds.
+    if (headless) engine::NavSystem::For(world).SetWaitForBuilds(true);
     // The UI first, so that its frame is drawn by the renderer that attaches after it.
     engine::UiSystem ui(world);
     engine::UiInputBridge uiInput;
