@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -54,17 +55,26 @@ TEST_F(BrokenLevel, HeadlessExitsAtOnceWithTheReasonAndAFailureCode) {
     EXPECT_EQ(out.find("autoplay: playing"), std::string::npos) << out;
 }
 
-TEST_F(BrokenLevel, AWindowKeepsRunningUntilItIsClosed) {
-    // An off-screen window: real frames and real time, nobody to read the splash. The run stops
-    // at its time limit, as it would when the window is closed.
+TEST_F(BrokenLevel, AWindowKeepsRunningAndQuitsWhenAskedTo) {
+    // An off-screen window on real time shows the reason; a second after the failure it is asked
+    // to quit (SDL turns SIGTERM into a quit event, as closing the window does). Without the quit
+    // it would run to its limit of a minute.
+    const std::string log = (dir / "window.log").string();
     int status = 0;
-    const std::string out =
-        RunCommand("SDL_VIDEODRIVER=offscreen " + std::string(GS_GEARSTACK) + " --seconds 4" + args, &status);
+    RunCommand("SDL_VIDEODRIVER=offscreen " + std::string(GS_GEARSTACK) + " --seconds 60" + args + " >" +
+                   log + " 2>&1 & pid=$!; for i in $(seq 300); do grep -q 'could not be loaded' " + log +
+                   " && break; sleep 0.1; done; sleep 1; kill -TERM $pid; wait $pid",
+               &status);
+    std::ifstream in(log);
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (out.find("running headless") != std::string::npos) GTEST_SKIP() << "no window here: " << out;
     ASSERT_TRUE(WIFEXITED(status)) << out;
     EXPECT_EQ(WEXITSTATUS(status), 3) << out;
     EXPECT_NE(out.find("field 'maxAmount'"), std::string::npos) << out;
-    EXPECT_NE(out.find("ran "), std::string::npos) << "the frame loop went on to the limit: " << out;
+    const size_t ran = out.find("ran ");
+    ASSERT_NE(ran, std::string::npos) << out;
+    const double seconds = std::stod(out.substr(out.find(", ", ran) + 2));
+    EXPECT_LT(seconds, 40.0) << "the quit was obeyed: " << out;
 }
 
 } // namespace
