@@ -107,7 +107,7 @@ TEST_P(RefusedNumbers, AreRefusedWithFileObjectPathAndField) {
         ADD_FAILURE() << "loaded: " << c.fields;
     } catch (const engine::LoadError& e) {
         const std::string msg = e.what();
-        for (const std::string part :
+        for (const std::string& part :
              {std::string("Scenes/Test.json"), std::string("object 'Garage/Lift'"),
               std::string("component 'Gauge'"), std::string(c.field), std::string(c.problem)})
             EXPECT_NE(msg.find(part), std::string::npos) << msg << "\n  should mention: " << part;
