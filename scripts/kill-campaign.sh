@@ -33,10 +33,16 @@ fail() {
   exit 1
 }
 
-dump() { sqlite3 -batch -noheader -separator $'\t' "$store" "SELECT key, value FROM prefs ORDER BY key"; }
+# A store killed before its first commit may have no table yet: it holds nothing.
+has_table() { [ -n "$(sqlite3 -batch -noheader "$store" "SELECT name FROM sqlite_master WHERE name = 'prefs'")" ]; }
+dump() {
+  has_table || return 0
+  sqlite3 -batch -noheader -separator $'\t' "$store" "SELECT key, value FROM prefs ORDER BY key"
+}
 
 # One line per currency: guid, balance, earned, spent, cleared.
 money() {
+  has_table || return 0
   sqlite3 -batch -noheader -separator $'\t' "$store" "
     WITH bal AS (SELECT j.key AS guid, j.value AS amount
                  FROM prefs, json_each(prefs.value) AS j WHERE prefs.key = '___lootable_balance'),
@@ -50,6 +56,8 @@ money() {
 }
 
 : >"$dir/before"
+# What the game logs when it finds the store damaged or cannot write it.
+unreadable='not a readable preference store\|could not save'
 started=$(date +%s)
 ended_by_itself=0
 for ((i = 1; i <= kills; i++)); do
@@ -66,7 +74,7 @@ for ((i = 1; i <= kills; i++)); do
     [ "$status" -eq 0 ] || fail "$i" "the game exited with $status before the kill: $(tail -3 "$dir/out")"
     ended_by_itself=$((ended_by_itself + 1))
   fi
-  grep -q "moved aside\|unreadable" "$dir/out" && fail "$i" "the game found the store unreadable: $(grep -m1 'moved aside\|unreadable' "$dir/out")"
+  grep -q "$unreadable" "$dir/out" && fail "$i" "the store was not good: $(grep -m1 "$unreadable" "$dir/out")"
   [ -e "$store" ] || continue # killed before the store was first written
 
   check=$(sqlite3 -batch -noheader "$store" "PRAGMA integrity_check" 2>&1) || true
@@ -99,7 +107,7 @@ done
 status=0
 "$game" --headless --seconds 3 --prefs "$store" >"$dir/out" 2>&1 || status=$?
 [ "$status" -eq 0 ] || fail "final" "the game does not start on the store: $(tail -3 "$dir/out")"
-grep -q "moved aside\|unreadable" "$dir/out" && fail "final" "the store was moved aside"
+grep -q "$unreadable" "$dir/out" && fail "final" "the store was not good: $(grep -m1 "$unreadable" "$dir/out")"
 
 level=$(sqlite3 -batch -noheader "$store" "SELECT value FROM prefs WHERE key = 'Level'" || true)
 echo "kill-campaign: $kills kills in $(($(date +%s) - started)) s (${ended_by_itself} runs ended by themselves)," \
