@@ -4,11 +4,11 @@
 # Prints the growth per game-hour, by a least-squares fit after a warm-up, and fails above the
 # limit.
 #
-#   scripts/soak.sh [LEVELS] [LIMIT_KB_PER_GAME_HOUR]     (defaults: 600 levels, 1024 kB)
+#   scripts/soak.sh [LEVELS] [LIMIT_KB_PER_GAME_HOUR]     (defaults: 1000 levels, 1024 kB)
 #   scripts/soak.sh 20000                                  a long soak: about eleven game-hours
 set -euo pipefail
 cd "$(dirname "$0")/.."
-levels="${1:-600}"
+levels="${1:-1000}"
 limit_kb="${2:-1024}"
 game="${GEARSTACK:-./build/release/gearstack}"
 if [ -z "${GEARSTACK:-}" ]; then
