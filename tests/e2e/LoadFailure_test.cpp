@@ -61,8 +61,10 @@ TEST_F(BrokenLevel, AWindowKeepsRunningAndQuitsWhenAskedTo) {
     // it would run to its limit of a minute.
     const std::string log = (dir / "window.log").string();
     int status = 0;
-    RunCommand("SDL_VIDEODRIVER=offscreen " + std::string(GS_GEARSTACK) + " --seconds 60" + args + " >" +
-                   log + " 2>&1 & pid=$!; for i in $(seq 300); do grep -q 'could not be loaded' " + log +
+    // Leaks are not this test's business: the software GL driver leaks at exit by itself.
+    RunCommand("SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + std::string(GS_GEARSTACK) +
+                   " --seconds 60" + args + " >" + log +
+                   " 2>&1 & pid=$!; for i in $(seq 300); do grep -q 'could not be loaded' " + log +
                    " && break; sleep 0.1; done; sleep 1; kill -TERM $pid; wait $pid",
                &status);
     std::ifstream in(log);
