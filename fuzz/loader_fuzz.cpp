@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Templates read on the way go too, or every input would add to the store.
     assets.ForgetTemplates();
-    for (engine::Object* t : world.TemplateStore().RootObjects()) world.DiscardTemplate(*t);
+    for (engine::Object* t : world.TemplateStore().RootObjects())
+        world.DiscardTemplate(*t);
     world.Step();
     return 0;
 }

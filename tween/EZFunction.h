@@ -22,7 +22,8 @@ public:
     // nullptr is ruled out before the invocability test, which needs complete argument types
     // (EZ.h passes nullptr where EZData is only declared).
     template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, EZFunction> && !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
+    requires(!std::is_same_v<std::decay_t<F>, EZFunction> &&
+             !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
              std::is_invocable_r_v<R, std::decay_t<F>&, A...>)
         EZFunction(F&& f) { // NOLINT: implicit, like std::function
         using Fn = std::decay_t<F>;

@@ -143,7 +143,8 @@ void from_json(const nlohmann::json& j, AnimationCurve& curve) {
     if (j.is_array()) {
         if (j.size() != 2 || !j[0].is_number() || !j[1].is_number())
             Malformed("the short form is [start, end] (two numbers), not " + j.dump());
-        curve = AnimationCurve::Linear(0.0f, FiniteFloat(j[0], "the start"), 1.0f, FiniteFloat(j[1], "the end"));
+        curve =
+            AnimationCurve::Linear(0.0f, FiniteFloat(j[0], "the start"), 1.0f, FiniteFloat(j[1], "the end"));
         return;
     }
     if (!j.is_object()) Malformed("expected {\"keys\": [...]}, [start, end] or a number, not " + j.dump());

@@ -101,7 +101,8 @@ std::string TypeRegistry::NameOf(std::type_index type) {
 
 std::vector<const TypeInfo*> TypeRegistry::All() {
     std::vector<const TypeInfo*> out;
-    for (const auto& [type, info] : ByType()) out.push_back(info.get());
+    for (const auto& [type, info] : ByType())
+        out.push_back(info.get());
     return out;
 }
 
@@ -162,7 +163,9 @@ double ReadReal(const nlohmann::json& j, ReadContext& ctx, double largest) {
     return d;
 }
 
-float ReadNumber(const nlohmann::json& j, ReadContext& ctx) { return float(ReadReal(j, ctx, FLT_MAX)); }
+float ReadNumber(const nlohmann::json& j, ReadContext& ctx) {
+    return float(ReadReal(j, ctx, FLT_MAX));
+}
 
 glm::vec4 ReadColor(const nlohmann::json& j, ReadContext& ctx) {
     if (j.is_string()) {

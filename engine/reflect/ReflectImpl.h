@@ -84,8 +84,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
             v = T(i);
         } else if (j.is_number_float()) {
             const double d = j.get<double>();
-            if (!std::isfinite(d) || d != std::trunc(d))
-                ctx.Fail("expected a whole number, got " + j.dump());
+            if (!std::isfinite(d) || d != std::trunc(d)) ctx.Fail("expected a whole number, got " + j.dump());
             // Bounds as powers of two, exact in a double: [min, max + 1).
             const double low = double(Limits::min());
             const double high = std::ldexp(1.0, Limits::digits);
@@ -619,7 +618,8 @@ private:
     }
     TypeBuilder& Range(ValueRange range) {
         if (_lastField >= _info._fields.size()) throw std::logic_error("a range needs a field before it");
-        if (!(range.min <= range.max)) throw std::logic_error("an empty range for field " + _info._fields[_lastField].name);
+        if (!(range.min <= range.max))
+            throw std::logic_error("an empty range for field " + _info._fields[_lastField].name);
         _info._fields[_lastField].range = range;
         return *this;
     }
