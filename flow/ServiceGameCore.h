@@ -25,6 +25,8 @@ public:
     ObservableData<int> Level;
     // The name of the state last entered ("SGameInit" ...), for views and diagnostics.
     ObservableData<std::string> StateName;
+    // Why the last level load failed (file, object path, field and problem); empty while none has.
+    ObservableData<std::string> LoadFailure;
 
     void FinishLevel() override;
     SGameAbstract* State() const;

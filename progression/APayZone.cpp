@@ -42,6 +42,7 @@ template <class TNode>
 void APayZone<TNode>::Describe(engine::TypeBuilder<APayZone>& t) {
     t.template Base<ModelBehaviour>()
         .Field("duration", &APayZone::duration)
+        .AtLeast(0)
         .Member("Accumulation", &APayZone::Accumulation)
         .Member("UpgradeVisible", &APayZone::UpgradeVisible)
         .Member("CanPay", &APayZone::CanPay)

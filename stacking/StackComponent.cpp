@@ -46,7 +46,8 @@ StackComponent::StackComponent(const StackComponent& other)
 void StackComponent::Describe(engine::TypeBuilder<StackComponent>& t) {
     t.Field("vibrate", &StackComponent::vibrate)
         .Field("ignoreCooldown", &StackComponent::ignoreCooldown)
-        .Field("capacity", &StackComponent::capacity);
+        .Field("capacity", &StackComponent::capacity)
+        .AtLeast(0);
 }
 
 ::game::Filter<StackComponent>& StackComponent::Filter() {
