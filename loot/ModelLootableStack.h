@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Transient.h"
 #include "foundation/Filter.h"
 #include "reactive/ModelBehaviour.h"
 #include "tween/EZ.h"
@@ -58,10 +59,6 @@ public:
     // Amount as decimal text.
     ObservableData<std::string> Label;
 
-    ModelLootableStack() = default;
-    // A copy takes the editor fields and values, not the notes or running flights.
-    ModelLootableStack(const ModelLootableStack& other);
-
     // Every enabled pile.
     static game::Filter<ModelLootableStack>& Filter();
 
@@ -108,12 +105,12 @@ private:
     // Stops the chains and returns every note it holds (those not being torn down).
     void ReleaseNotes();
 
-    std::vector<engine::Ref<Lootable>> _stack;
+    engine::Transient<std::vector<engine::Ref<Lootable>>> _stack;
     // Notes taken off the top and rising, before their flight starts.
-    std::vector<engine::Ref<Lootable>> _lifting;
+    engine::Transient<std::vector<engine::Ref<Lootable>>> _lifting;
     // Running collection chains (a fill that ends during a collection lets a second one start).
-    std::vector<EZ> _chains;
-    bool _collecting = false;
+    engine::Transient<std::vector<EZ>> _chains;
+    engine::Transient<bool> _collecting;
 };
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Transient.h"
 #include "engine/render/Sprite.h"
 #include "progression/NodeLevelInfo.h"
 #include "quests/TriggerHitbox.h"
@@ -63,8 +64,6 @@ public:
 
 protected:
     APayZone() = default;
-    // Copies the editor fields and the observables' values, not the visit in progress.
-    APayZone(const APayZone& other);
 
     virtual TNode* ZoneNode() = 0;
     // Where paid currency flies to.
@@ -85,8 +84,8 @@ private:
 
     // Seconds stood this visit as a share of `duration`, kept in double so that a steady frame
     // rate fills the bar in exactly `duration`.
-    double _fill = 0.0;
-    bool _watching = false;
+    engine::Transient<double> _fill;
+    engine::Transient<bool> _watching;
 };
 
 extern template class APayZone<ModelLevelNode>;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Transient.h"
 #include "engine/render/Sprite.h"
 #include "progression/NodeLevelInfo.h"
 #include "reactive/ModelBehaviour.h"
@@ -41,10 +42,6 @@ public:
     // Title in analytics events; empty reports nothing.
     std::string analyticsName;
 
-    ModelLevelNode() = default;
-    // Copies the editor fields and the level's value; children and caches are the copy's own.
-    ModelLevelNode(const ModelLevelNode& other);
-
     // The level; bound to its key on first use, so it can be read before this node is created.
     ObservableData<int>& NodeLevel();
     // Raised just before each step raises the level.
@@ -79,11 +76,11 @@ private:
 
     ObservableData<int> _nodeLevel{0};
     ObservableChannel _nodeUpgraded;
-    std::vector<engine::Ref<ModelLevelNode>> _childs;
-    engine::Ref<ModelLevelNodeTrigger> _ui;
-    bool _levelBound = false;
-    bool _binding = false;
-    bool _subscribed = false;
+    engine::Transient<std::vector<engine::Ref<ModelLevelNode>>> _childs;
+    engine::Transient<engine::Ref<ModelLevelNodeTrigger>> _ui;
+    engine::Transient<bool> _levelBound;
+    engine::Transient<bool> _binding;
+    engine::Transient<bool> _subscribed;
 };
 
 } // namespace game

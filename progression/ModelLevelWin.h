@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Transient.h"
 #include "engine/tasks/Task.h"
 #include "progression/ALevelNodeContent.h"
 
@@ -12,9 +13,6 @@ public:
     // Seconds of scaled time between building and finishing.
     float delay = 1.0f;
 
-    ModelLevelWin() = default;
-    ModelLevelWin(const ModelLevelWin& other) : ALevelNodeContent(other), delay(other.delay) {}
-
     static void Describe(engine::TypeBuilder<ModelLevelWin>& t);
 
 protected:
@@ -24,8 +22,8 @@ protected:
 private:
     void OnLevel(const int& level);
 
-    engine::TaskId _finishing;
-    bool _watching = false;
+    engine::Transient<engine::TaskId> _finishing;
+    engine::Transient<bool> _watching;
 };
 
 } // namespace game

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "engine/core/Object.h"
+#include "engine/core/Transient.h"
 #include "reactive/ModelBehaviour.h"
 
 namespace game {
@@ -26,10 +27,6 @@ template <class TData, class TComponent = NoComponent>
 class AViewModel : public engine::Component {
 public:
     std::string property;
-
-    AViewModel() = default;
-    // A copy finds its own model, member and component.
-    AViewModel(const AViewModel& other) : engine::Component(other), property(other.property) {}
 
     static void Describe(engine::TypeBuilder<AViewModel>& t) { t.Field("property", &AViewModel::property); }
 
@@ -63,9 +60,10 @@ private:
         return engine::Delegate<void(const TData&)>::template Bind<&AViewModel::Deliver>(this);
     }
 
-    engine::Ref<ModelBehaviour> _model;
-    ObservableData<TData>* _data = nullptr;
-    TComponent* _component = nullptr;
+    // Found on first use; a copy finds its own.
+    engine::Transient<engine::Ref<ModelBehaviour>> _model;
+    engine::Transient<ObservableData<TData>*> _data;
+    engine::Transient<TComponent*> _component;
 };
 
 // Base of view models that react to a channel of the model: subscribes when created, no
@@ -74,9 +72,6 @@ template <class TComponent>
 class AViewModel<ObservableChannel, TComponent> : public engine::Component {
 public:
     std::string property;
-
-    AViewModel() = default;
-    AViewModel(const AViewModel& other) : engine::Component(other), property(other.property) {}
 
     static void Describe(engine::TypeBuilder<AViewModel>& t) { t.Field("property", &AViewModel::property); }
 
@@ -102,9 +97,9 @@ protected:
 private:
     void Deliver() { OnSignal(); }
 
-    engine::Ref<ModelBehaviour> _model;
-    ObservableChannel* _channel = nullptr;
-    TComponent* _component = nullptr;
+    engine::Transient<engine::Ref<ModelBehaviour>> _model;
+    engine::Transient<ObservableChannel*> _channel;
+    engine::Transient<TComponent*> _component;
 };
 
 // Base of components that send a signal into the model's method named `method`. The lookup is
@@ -113,9 +108,6 @@ template <class TPayload, class TComponent = NoComponent>
 class ASignalEmitter : public engine::Component {
 public:
     std::string method;
-
-    ASignalEmitter() = default;
-    ASignalEmitter(const ASignalEmitter& other) : engine::Component(other), method(other.method) {}
 
     static void Describe(engine::TypeBuilder<ASignalEmitter>& t) { t.Field("method", &ASignalEmitter::method); }
 
@@ -134,9 +126,9 @@ protected:
     }
 
 private:
-    engine::Ref<ModelBehaviour> _model;
-    engine::Delegate<void(TPayload)> _listener;
-    TComponent* _component = nullptr;
+    engine::Transient<engine::Ref<ModelBehaviour>> _model;
+    engine::Transient<engine::Delegate<void(TPayload)>> _listener;
+    engine::Transient<TComponent*> _component;
 };
 
 } // namespace game

@@ -8,6 +8,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Transient.h"
 #include "reactive/AViewModel.h"
 
 namespace game {
@@ -116,10 +117,6 @@ private:
 // Unbinds exactly what it bound when destroyed.
 class VMAnimator : public engine::Component {
 public:
-    VMAnimator() = default;
-    // A copy binds for itself when it starts.
-    VMAnimator(const VMAnimator& other) : engine::Component(other) {}
-
     static void Describe(engine::TypeBuilder<VMAnimator>&) {}
 
     // How many parameters of each kind are bound.
@@ -144,16 +141,17 @@ private:
     template <class T>
     static void UnbindAll(Observables<T>& observables, Actions<T>& actions);
 
-    engine::Ref<engine::Animator> _anim;
-    engine::Ref<ModelBehaviour> _model;
-    Observables<bool> _observableBools;
-    Observables<float> _observableFloats;
-    Observables<int> _observableInts;
-    Observables<bool> _observableTriggers;
-    Actions<bool> _actionBools;
-    Actions<float> _actionFloats;
-    Actions<int> _actionInts;
-    Actions<bool> _actionTriggers;
+    // What it bound; a copy binds for itself when it starts.
+    engine::Transient<engine::Ref<engine::Animator>> _anim;
+    engine::Transient<engine::Ref<ModelBehaviour>> _model;
+    engine::Transient<Observables<bool>> _observableBools;
+    engine::Transient<Observables<float>> _observableFloats;
+    engine::Transient<Observables<int>> _observableInts;
+    engine::Transient<Observables<bool>> _observableTriggers;
+    engine::Transient<Actions<bool>> _actionBools;
+    engine::Transient<Actions<float>> _actionFloats;
+    engine::Transient<Actions<int>> _actionInts;
+    engine::Transient<Actions<bool>> _actionTriggers;
 };
 
 } // namespace game
