@@ -34,6 +34,8 @@ namespace detail {
 
 template <class T, auto... Fresh>
 class TransientObject : public T {
+    static_assert(!std::is_final_v<T>, "a final class cannot be wrapped");
+
 public:
     TransientObject() : T{Fresh...} {}
     explicit TransientObject(const TransientObject&) : T{Fresh...} {}

@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,7 +26,10 @@ using nlohmann::json;
 // a field's current value (a flag flipped, a number moved, a text extended, an entry of a list or
 // record changed) and, where that shape says nothing (empty lists and maps, null references and
 // assets, enumerations written by name), taken from samples of every kind until one reads and
-// changes what the field writes.
+// changes what the field writes. References are pointed at one object that holds a component of
+// every registered type, assets at a blank asset of every registered type. A field that none of
+// this can change is reported with its kind, so a new kind of field fails here until the samples
+// know it; it is never skipped.
 class CopyChecker {
 public:
     explicit CopyChecker(engine::World& world) : _world(world) {
@@ -242,6 +246,13 @@ struct Counter : Component {
     engine::Transient<engine::Ref<Object>> found;
     static void Describe(engine::TypeBuilder<Counter>& t) { t.Field("limit", &Counter::limit); }
 };
+
+// Only the copy of a whole component resets; a copy taken by `auto` or a lambda capture would
+// silently start fresh, so it does not compile.
+static_assert(std::is_copy_constructible_v<Counter>);
+static_assert(!std::is_convertible_v<const engine::Transient<int>&, engine::Transient<int>>);
+static_assert(
+    !std::is_convertible_v<const engine::Transient<std::vector<int>>&, engine::Transient<std::vector<int>>>);
 
 TEST_F(TemplateCopyChecker, RunTimeStateStartsFreshInACopy) {
     Object& original = Make("Original");
