@@ -10,8 +10,6 @@ GS_REGISTER_TYPE(game::ServiceGameCore)
 namespace game {
 
 ServiceGameCore::ServiceGameCore() : Level(0) {}
-ServiceGameCore::ServiceGameCore(const ServiceGameCore& other)
-    : Component(other), Level(other.Level), StateName(other.StateName), LoadFailure(other.LoadFailure) {}
 ServiceGameCore::~ServiceGameCore() = default;
 
 void ServiceGameCore::Describe(engine::TypeBuilder<ServiceGameCore>& t) {

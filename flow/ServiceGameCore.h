@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Transient.h"
 #include "foundation/Fsm.h"
 #include "progression/IGameCore.h"
 #include "reactive/ObservableData.h"
@@ -17,8 +18,6 @@ class SGameAbstract;
 class ServiceGameCore : public engine::Component, public IGameCore {
 public:
     ServiceGameCore();
-    // Copied from its template before it starts: the machine is made in OnCreate.
-    ServiceGameCore(const ServiceGameCore& other);
     ~ServiceGameCore() override;
 
     // The current level, from 0; persisted under "Level".
@@ -39,7 +38,8 @@ protected:
 private:
     void StartGame();
 
-    std::unique_ptr<Fsm<ServiceGameCore*, SGameAbstract>> _fsm;
+    // Made in OnCreate.
+    engine::Transient<std::unique_ptr<Fsm<ServiceGameCore*, SGameAbstract>>> _fsm;
 };
 
 // Resolution for a screen of width × height: 720 wide, the height keeping the aspect ratio.

@@ -42,11 +42,6 @@ bool Returnable(const engine::Ref<Lootable>& note) {
 
 } // namespace
 
-ModelLootableStack::ModelLootableStack(const ModelLootableStack& other)
-    : ModelBehaviour(other), maxAmount(other.maxAmount), lootRadius(other.lootRadius), size(other.size),
-      moneyPlace(other.moneyPlace), type(other.type), startAmount(other.startAmount), Amount(other.Amount),
-      Bounce(other.Bounce), Label(other.Label) {}
-
 void ModelLootableStack::Describe(engine::TypeBuilder<ModelLootableStack>& t) {
     t.Base<ModelBehaviour>()
         .Field("maxAmount", &ModelLootableStack::maxAmount)

@@ -58,14 +58,6 @@ void APayZone<TNode>::Describe(engine::TypeBuilder<APayZone>& t) {
 }
 
 template <class TNode>
-APayZone<TNode>::APayZone(const APayZone& other)
-    : ModelBehaviour(other), duration(other.duration), Accumulation(other.Accumulation),
-      UpgradeVisible(other.UpgradeVisible), CanPay(other.CanPay), CanPurchase(other.CanPurchase),
-      CanUpgrade(other.CanUpgrade), HintUpgrade(other.HintUpgrade), UpgradeLabel(other.UpgradeLabel),
-      RewardedBonus(other.RewardedBonus), UpgradeType(other.UpgradeType), UpgradeImage(other.UpgradeImage),
-      NodeLevel(other.NodeLevel) {}
-
-template <class TNode>
 const NodeLevelInfo* APayZone<TNode>::NextUpgrade() {
     TNode* node = ZoneNode();
     return node ? node->NextUpgrade() : nullptr;

@@ -29,12 +29,6 @@ void ModelLevelNode::Describe(engine::TypeBuilder<ModelLevelNode>& t) {
         .Member("NodeUpgraded", &ModelLevelNode::_nodeUpgraded);
 }
 
-ModelLevelNode::ModelLevelNode(const ModelLevelNode& other)
-    : ModelBehaviour(other), id(other.id), parent(other.parent), parentLevel(other.parentLevel),
-      initialLevel(other.initialLevel), upgrades(other.upgrades), labelBuild(other.labelBuild),
-      iconBuild(other.iconBuild), labelUpgrade(other.labelUpgrade), iconUpgrade(other.iconUpgrade),
-      allowRewarded(other.allowRewarded), analyticsName(other.analyticsName), _nodeLevel(other._nodeLevel) {}
-
 void ModelLevelNode::OnCreate() {
     if (ModelLevelNode* p = parent.Get()) p->_childs.emplace_back(this);
     EnsureLevel();

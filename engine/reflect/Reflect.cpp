@@ -94,6 +94,13 @@ const TypeInfo* TypeRegistry::Find(std::type_index type) {
     return it == m.end() ? nullptr : it->second.get();
 }
 
+std::vector<const TypeInfo*> TypeRegistry::Registered() {
+    std::vector<const TypeInfo*> out;
+    for (const auto& [name, info] : ByName())
+        out.push_back(info);
+    return out;
+}
+
 std::string TypeRegistry::NameOf(std::type_index type) {
     const TypeInfo* info = Find(type);
     return info ? info->Name() : std::string();

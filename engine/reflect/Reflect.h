@@ -95,6 +95,8 @@ public:
 
     static const TypeInfo* Find(std::string_view name);
     static const TypeInfo* Find(std::type_index type);
+    // Every type registered by name, in the order of their names.
+    static std::vector<const TypeInfo*> Registered();
     // The registered name of an object's dynamic type, or empty.
     static std::string NameOf(std::type_index type);
     // Every type described so far (those registered by name and the records their fields hold).
