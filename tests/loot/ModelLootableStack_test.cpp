@@ -303,9 +303,9 @@ TEST_F(PileTest, PilesLoadFromDataAndACopyTakesSettingsNotNotes) {
     engine::Resources::Add("Definitions/Money", money);
     engine::Object& t = engine::AssetDatabase::Get().LoadTemplateText("templates/MoneyPile", R"({
         "name": "MoneyPile",
-        "components": [{"type": "ModelLootableStack", "maxAmount": 12, "lootRadius": 3.5,
+        "components": [{"ModelLootableStack": {"maxAmount": 12, "lootRadius": 3.5,
                         "size": [1, 0.2, 2], "startAmount": 0, "moneyPlace": {"ref": "Base"},
-                        "fields": {"type": "Definitions/Money"}}],
+                        "type": "Definitions/Money"}}],
         "children": [{"name": "Base"}]})");
     engine::Object& o = world().Instantiate(t);
     ModelLootableStack& pile = *o.GetComponent<ModelLootableStack>();

@@ -23,8 +23,8 @@ using namespace progression_test;
 std::string Node(const std::string& name, int stored, const std::string& extra = "",
                  const std::string& children = "[]") {
     engine::Prefs::Get().SetInt("building_" + name, stored);
-    return R"({"name": ")" + name + R"(", "components": [{"type": "ModelLevelNode", "id": ")" + name +
-           R"(", "upgrades": [{"cost": []}, {"cost": []}])" + extra + R"(}], "children": )" + children + "}";
+    return R"({"name": ")" + name + R"(", "components": [{"ModelLevelNode": {"id": ")" + name +
+           R"(", "upgrades": [{"cost": []}, {"cost": []}])" + extra + R"(}}], "children": )" + children + "}";
 }
 
 class LevelProgressTest : public ProgressionTest {
@@ -42,8 +42,8 @@ TEST_F(LevelProgressTest, CountsTheBuiltNodesOfTheListIncludingMissingOnesInTheT
     }
     refs += "null"; // an empty slot: 8 entries, 3 built
     Load(R"({"objects": [)" + objects +
-         R"({"name": "Progress", "components": [{"type": "ServiceLevelProgress", "modelLevelNodes": [)" +
-         refs + "]}]}]}");
+         R"({"name": "Progress", "components": [{"ServiceLevelProgress": {"modelLevelNodes": [)" + refs +
+         "]}}]}]}");
     EXPECT_TRUE(bar.Visible().Value());
     world().Step();
     EXPECT_FLOAT_EQ(bar.Progress().Value(), 0.375f);
@@ -60,7 +60,7 @@ TEST_F(LevelProgressTest, CountsTheBuiltNodesOfTheListIncludingMissingOnesInTheT
 }
 
 TEST_F(LevelProgressTest, AnEmptyListLeavesTheBarAsItIs) {
-    Load(R"({"objects": [{"name": "Progress", "components": [{"type": "ServiceLevelProgress"}]}]})");
+    Load(R"({"objects": [{"name": "Progress", "components": [{"ServiceLevelProgress": {}}]}]})");
     bar.ProgressLabel().SetValue("7");
     world().Step();
     EXPECT_EQ(bar.ProgressLabel().Value(), "7");
@@ -73,7 +73,7 @@ protected:
     std::string Gate(int stored, const std::string& extra = "") {
         return R"({"objects": [)" +
                Node("Gate", stored, "",
-                    R"([{"name": "Win", "components": [{"type": "ModelLevelWin")" + extra + "}]}]") +
+                    R"([{"name": "Win", "components": [{"ModelLevelWin": {)" + extra + "}}]}]") +
                "]}";
     }
 };
@@ -91,7 +91,7 @@ TEST_F(LevelWinTest, BuildingTheWinNodeFinishesTheLevelAfterTheDelay) {
 }
 
 TEST_F(LevelWinTest, APausedGamePostponesTheFinish) {
-    Load(Gate(0, R"(, "delay": 0.5)"));
+    Load(Gate(0, R"("delay": 0.5)"));
     Get<ModelLevelNode>("Gate").Upgrade();
     world().GetTime().SetTimeScale(0.0f);
     StepSeconds(3.0);
@@ -123,10 +123,10 @@ protected:
 
 TEST_F(QuestNodeLevelTest, IsDoneOnceTheNodeIsBuiltAndHintsItsZoneWhileCurrent) {
     Load(R"({"objects": [)" +
-         Node("Lift", 0, "", R"([{"name": "Zone", "components": [{"type": "ModelLevelNodeTrigger"}]}])") +
+         Node("Lift", 0, "", R"([{"name": "Zone", "components": [{"ModelLevelNodeTrigger": {}}]}])") +
          R"(, {"name": "Quests", "active": false, "children": [
-             {"name": "Q0", "components": [{"type": "QuestNodeLevel", "node": {"ref": "Lift"}}]},
-             {"name": "Q1", "components": [{"type": "QuestNodeLevel", "node": {"ref": "Lift"}, "nodeLevelReq": 2, "showProgress": true}]}]}]})");
+             {"name": "Q0", "components": [{"QuestNodeLevel": {"node": {"ref": "Lift"}}}]},
+             {"name": "Q1", "components": [{"QuestNodeLevel": {"node": {"ref": "Lift"}, "nodeLevelReq": 2, "showProgress": true}}]}]}]})");
     auto& lift = Get<ModelLevelNode>("Lift");
     auto& zone = Get<ModelLevelNodeTrigger>("Lift/Zone");
     engine::Object& quests = Find("Quests");
@@ -173,7 +173,7 @@ struct FakeSettings : engine::Component, IUISettings {
 };
 
 TEST_F(ProgressionTest, TheSettingsButtonOpensTheSettingsWindow) {
-    Load(R"({"objects": [{"name": "Game", "components": [{"type": "ModelUIGame"}]}]})");
+    Load(R"({"objects": [{"name": "Game", "components": [{"ModelUIGame": {}}]}]})");
     auto& screen = Get<ModelUIGame>("Game");
     auto tap = screen.GetAction<SignalClick>("BtnSettings");
     ASSERT_TRUE(tap);

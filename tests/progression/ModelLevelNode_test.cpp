@@ -39,8 +39,8 @@ constexpr const char* kSteps = R"("upgrades": [
 
 std::string Node(const std::string& name, const std::string& id, const std::string& extra = "",
                  const std::string& children = "[]") {
-    return R"({"name": ")" + name + R"(", "components": [{"type": "ModelLevelNode", "id": ")" + id + "\", " +
-           kSteps + extra + "}], \"children\": " + children + "}";
+    return R"({"name": ")" + name + R"(", "components": [{"ModelLevelNode": {"id": ")" + id + "\", " +
+           kSteps + extra + "}}], \"children\": " + children + "}";
 }
 
 class LevelNodeTest : public ProgressionTest {};
@@ -183,7 +183,7 @@ TEST_F(LevelNodeTest, UpgradeStepsToTheTopAndReportsEachStepOnce) {
 TEST_F(LevelNodeTest, WithoutStepsANodeIsAtItsTopAndAnUntitledOneReportsNothing) {
     Make("analytics").AddComponent<ServiceAnalytics>();
     Make("sdk").AddComponent<SdkAnalyticsProvider>();
-    Load(R"({"objects": [{"name": "Gate", "components": [{"type": "ModelLevelNode", "id": "gate"}]},)" +
+    Load(R"({"objects": [{"name": "Gate", "components": [{"ModelLevelNode": {"id": "gate"}}]},)" +
          Node("Lift", "lift") + "]}");
     auto& gate = Get<ModelLevelNode>("Gate");
     EXPECT_EQ(gate.NextUpgrade(), nullptr);
@@ -200,7 +200,7 @@ TEST_F(LevelNodeTest, ContentReadsTheRecordOfItsNodesLevelAndZeroOutsideTheArray
         R"({"objects": [)" +
         Node(
             "Winch", "winch", "",
-            R"([{"name": "Drum", "components": [{"type": "Winch", "levels": [{"dragSpeed": 4}, {"dragSpeed": 7}]}]}])") +
+            R"([{"name": "Drum", "components": [{"Winch": {"levels": [{"dragSpeed": 4}, {"dragSpeed": 7}]}}]}])") +
         "]}");
     auto& node = Get<ModelLevelNode>("Winch");
     auto& winch = Get<progression_test::Winch>("Winch/Drum");
@@ -230,7 +230,7 @@ TEST_F(LevelNodeTest, TheZoneIsFoundBelowTheNodeEvenWhenHidden) {
         R"({"objects": [)" +
         Node(
             "Lift", "lift", "",
-            R"([{"name": "Pad", "active": false, "children": [{"name": "Zone", "components": [{"type": "ModelLevelNodeTrigger"}]}]}])") +
+            R"([{"name": "Pad", "active": false, "children": [{"name": "Zone", "components": [{"ModelLevelNodeTrigger": {}}]}]}])") +
         "]}");
     auto& lift = Get<ModelLevelNode>("Lift");
     ASSERT_NE(lift.UI(), nullptr);

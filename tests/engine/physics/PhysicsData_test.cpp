@@ -13,8 +13,8 @@ class PhysicsDataTest : public engine::testing::TestWorld {};
 TEST_F(PhysicsDataTest, CollidersAndBodiesLoadFromDataAndWorkInTemplateInstances) {
     engine::Object& tpl = engine::AssetDatabase::Get().LoadTemplateText("templates/Crate", R"({
         "name": "Crate", "layer": "Cars",
-        "components": [{"type": "BoxCollider", "size": [2, 2, 2], "center": [0, 1, 0]},
-                       {"type": "Rigidbody", "mass": 3, "isKinematic": true, "collisionDetection": "Continuous"}]})");
+        "components": [{"BoxCollider": {"size": [2, 2, 2], "center": [0, 1, 0]}},
+                       {"Rigidbody": {"mass": 3, "isKinematic": true, "collisionDetection": "Continuous"}}]})");
     engine::Object& crate = world().Instantiate(tpl, glm::vec3(0, 0, 10), glm::quat(1, 0, 0, 0));
     auto* box = crate.GetComponent<engine::BoxCollider>();
     ASSERT_TRUE(box);
