@@ -59,6 +59,23 @@ TEST_F(LevelProgressTest, CountsTheBuiltNodesOfTheListIncludingMissingOnesInTheT
     EXPECT_FALSE(bar.Visible().Value());
 }
 
+// Without a list it counts the level nodes of its own scene (nested, inactive or not), and only
+// those: another loaded scene's nodes are not the level's.
+TEST_F(LevelProgressTest, WithoutAListItCountsEveryLevelNodeOfItsScene) {
+    Load(R"({"objects": [)" + Node("Elsewhere", 1) + "]}");
+    Load(R"({"objects": [)" + Node("A", 1) + "," +
+         R"({"name": "Nodes", "children": [)" + Node("B", 0) + "," + Node("C", 2, "", "[" + Node("D", 0) + "]") +
+         R"(, {"name": "Off", "active": false, "children": [)" + Node("E", 0) + R"(]}]},
+            {"name": "Progress", "components": [{"ServiceLevelProgress": {}}]}]})");
+    const auto& listed = Get<ServiceLevelProgress>("Progress").modelLevelNodes;
+    std::vector<std::string> ids;
+    for (const auto& n : listed) ids.push_back(n ? n->id : "?");
+    EXPECT_EQ(ids, (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+    world().Step();
+    EXPECT_FLOAT_EQ(bar.Progress().Value(), 2.0f / 5.0f);
+    EXPECT_EQ(bar.ProgressLabel().Value(), "2");
+}
+
 TEST_F(LevelProgressTest, AnEmptyListLeavesTheBarAsItIs) {
     Load(R"({"objects": [{"name": "Progress", "components": [{"ServiceLevelProgress": {}}]}]})");
     bar.ProgressLabel().SetValue("7");
