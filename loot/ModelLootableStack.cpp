@@ -43,8 +43,8 @@ bool Returnable(const engine::Ref<Lootable>& note) {
 
 ModelLootableStack::ModelLootableStack(const ModelLootableStack& other)
     : ModelBehaviour(other), maxAmount(other.maxAmount), lootRadius(other.lootRadius), size(other.size),
-      moneyPlace(other.moneyPlace), type(other.type), startAmount(other.startAmount), Amount(other.Amount),
-      Bounce(other.Bounce), Label(other.Label) {}
+      moneyPlace(other.moneyPlace), type(other.type), startAmount(other.startAmount),
+      startAmountBit(other.startAmountBit), Amount(other.Amount), Bounce(other.Bounce), Label(other.Label) {}
 
 void ModelLootableStack::Describe(engine::TypeBuilder<ModelLootableStack>& t) {
     t.Base<ModelBehaviour>()
@@ -54,6 +54,7 @@ void ModelLootableStack::Describe(engine::TypeBuilder<ModelLootableStack>& t) {
         .Field("moneyPlace", &ModelLootableStack::moneyPlace)
         .Field("type", &ModelLootableStack::type)
         .Field("startAmount", &ModelLootableStack::startAmount)
+        .Field("startAmountBit", &ModelLootableStack::startAmountBit)
         .Member("Amount", &ModelLootableStack::Amount)
         .Member("Bounce", &ModelLootableStack::Bounce)
         .Member("Label", &ModelLootableStack::Label);
@@ -93,7 +94,7 @@ void ModelLootableStack::GiveStartAmount() {
     engine::Prefs& prefs = engine::Prefs::Get();
     if (!prefs.HasKey(startAmountKey))
         prefs.SetInt(startAmountKey, 0);
-    else if (prefs.GetInt(startAmountKey) != 0)
+    else if ((prefs.GetInt(startAmountKey) & GiftBit()) != 0)
         return;
     Append(startAmount);
 }
@@ -196,8 +197,9 @@ void ModelLootableStack::Credit(LooterComponent& looter) {
             looter.Loot(*type);
     SetAmount(0);
     if (startAmount > 0) {
-        engine::Prefs::Get().SetInt(startAmountKey, 1);
-        engine::Prefs::Get().Save();
+        engine::Prefs& prefs = engine::Prefs::Get();
+        prefs.SetInt(startAmountKey, prefs.GetInt(startAmountKey) | GiftBit());
+        prefs.Save();
     }
     _collecting = false;
 }

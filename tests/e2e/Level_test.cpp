@@ -1,10 +1,14 @@
 // Whole-game runs: the real start scene, global services and level scenes, headless, driven only
 // through the input a person gives (joystick drags and taps on the claim button).
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -38,6 +42,7 @@
 #include "reactive/VMImage.h"
 #include "services/ModelUISettings.h"
 #include "tests/common/TestWorld.h"
+#include "tests/e2e/RunGame.h"
 
 namespace {
 
@@ -203,7 +208,144 @@ bool HitboxOn(ModelLevelNodeTrigger& zone) {
     return false;
 }
 
-class LevelScene : public GameRun, public ::testing::WithParamInterface<LevelCase> {};
+// A level's money as the rules move it: gifts picked up, zones bought, quests completed in order
+// (a reward is paid as its quest completes), and the game quit and started again at any moment,
+// which keeps the balance, the built nodes, the quest reached and the gift flag.
+struct Economy {
+    struct Node {
+        int parent = -1;
+        int cost = 0;
+    };
+    struct Gift {
+        int amount = 0;
+        int bit = 0;
+    };
+    enum class Kind { Cash, Build, Free, Reward };
+    struct Step {
+        Kind kind = Kind::Free;
+        int value = 0; // Cash: amount needed; Build: node index; Reward: amount paid
+    };
+    std::vector<Node> nodes;
+    int winNode = -1;
+    std::vector<Gift> gifts;
+    std::vector<Step> quests;
+
+    // (balance, built nodes, current quest, gift flag, gifts lying)
+    using State = std::tuple<int, uint32_t, int, uint32_t, uint32_t>;
+
+    uint32_t LyingAfterLoad(int balance, uint32_t flag) const {
+        uint32_t lying = 0;
+        for (size_t i = 0; i < gifts.size(); ++i)
+            if (gifts[i].amount > 0 && !(flag & (1u << gifts[i].bit)) && balance < gifts[i].amount)
+                lying |= 1u << i;
+        return lying;
+    }
+
+    // Moves from `s`; `won` is set when one of them builds the win node.
+    std::vector<State> Next(const State& s, bool& won) const {
+        const auto [balance, built, quest, flag, lying] = s;
+        std::vector<State> out;
+        for (size_t i = 0; i < gifts.size(); ++i)
+            if (lying & (1u << i))
+                out.emplace_back(balance + gifts[i].amount, built, quest, flag | (1u << gifts[i].bit),
+                                 lying & ~(1u << i));
+        for (size_t n = 0; n < nodes.size(); ++n) {
+            const Node& node = nodes[n];
+            if ((built >> n) & 1u || balance < node.cost) continue;
+            if (node.parent >= 0 && !((built >> node.parent) & 1u)) continue;
+            if (int(n) == winNode)
+                won = true;
+            else
+                out.emplace_back(balance - node.cost, built | (1u << n), quest, flag, lying);
+        }
+        if (quest < int(quests.size())) {
+            const Step& q = quests[size_t(quest)];
+            if (q.kind == Kind::Free || (q.kind == Kind::Cash && balance >= q.value) ||
+                (q.kind == Kind::Build && ((built >> q.value) & 1u)))
+                out.emplace_back(balance, built, quest + 1, flag, lying);
+            if (q.kind == Kind::Reward) out.emplace_back(balance + q.value, built, quest + 1, flag, lying);
+        }
+        out.emplace_back(balance, built, quest, flag, LyingAfterLoad(balance, flag)); // quit and start again
+        return out;
+    }
+
+    // A state reachable from a fresh start from which the level can no longer be won, described;
+    // empty when there is none.
+    std::string FindTrap() const {
+        std::map<State, std::vector<State>> graph;
+        std::set<State> winning;
+        std::vector<State> todo{State(0, 0u, 0, 0u, LyingAfterLoad(0, 0u))};
+        while (!todo.empty()) {
+            const State s = todo.back();
+            todo.pop_back();
+            if (graph.count(s)) continue;
+            bool won = false;
+            graph[s] = Next(s, won);
+            if (won) winning.insert(s);
+            for (const State& n : graph[s])
+                if (!graph.count(n)) todo.push_back(n);
+        }
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const auto& [s, next] : graph)
+                if (!winning.count(s))
+                    for (const State& n : next)
+                        if (winning.count(n)) {
+                            winning.insert(s);
+                            grew = true;
+                            break;
+                        }
+        }
+        for (const auto& [s, next] : graph)
+            if (!winning.count(s)) {
+                std::ostringstream os;
+                os << "balance " << std::get<0>(s) << ", built nodes 0x" << std::hex << std::get<1>(s)
+                   << std::dec << ", at quest " << std::get<2>(s) + 1 << ", gift flag " << std::get<3>(s)
+                   << ", gifts lying 0x" << std::hex << std::get<4>(s);
+                return os.str();
+            }
+        return {};
+    }
+};
+
+class LevelScene : public GameRun, public ::testing::WithParamInterface<LevelCase> {
+protected:
+    // The loaded level's nodes, gifts and quests, as the economy sees them.
+    Economy ReadEconomy() {
+        Economy e;
+        const std::vector<ModelLevelNode*> nodes = InLevel<ModelLevelNode>();
+        auto index = [&](const ModelLevelNode* n) {
+            return int(std::find(nodes.begin(), nodes.end(), n) - nodes.begin());
+        };
+        for (ModelLevelNode* n : nodes) {
+            Economy::Node node;
+            node.parent = n->parent ? index(n->parent.Get()) : -1;
+            if (const NodeLevelInfo* step = n->NextUpgrade())
+                for (const LootEntry& c : step->cost)
+                    node.cost += c.amount;
+            e.nodes.push_back(node);
+        }
+        for (ModelLevelWin* w : InLevel<ModelLevelWin>())
+            e.winNode = index(w->Node());
+        for (ModelLootableStack* pile : InLevel<ModelLootableStack>())
+            if (pile->startAmount > 0) e.gifts.push_back({pile->startAmount, pile->startAmountBit});
+        for (const auto& ref : Quests()->Quests()) {
+            AQuest* q = ref.Get();
+            if (auto* c = dynamic_cast<QuestResCount*>(q))
+                e.quests.push_back({Economy::Kind::Cash, c->requiredAmount});
+            else if (auto* b = dynamic_cast<QuestNodeLevel*>(q)) {
+                EXPECT_LE(b->nodeLevelReq, 1) << "the economy knows first builds only";
+                e.quests.push_back({Economy::Kind::Build, index(b->node.Get())});
+            } else if (auto* r = dynamic_cast<QuestEventAddCoins*>(q))
+                e.quests.push_back({Economy::Kind::Reward, r->amount});
+            else if (dynamic_cast<QuestVisitTrigger*>(q) || dynamic_cast<QuestPause*>(q))
+                e.quests.push_back({Economy::Kind::Free, 0});
+            else
+                ADD_FAILURE() << "a quest the economy does not know: " << q->ClassName();
+        }
+        return e;
+    }
+};
 
 TEST_P(LevelScene, HasAPlayerMoneyAChainOfNodesWithZonesQuestsThroughThemAndAWinNode) {
     ASSERT_TRUE(Boot(GetParam().level));
@@ -283,6 +425,72 @@ TEST_P(LevelScene, CanBeWonWithTheJoystickAndTheClaimButtonAlone) {
     ASSERT_EQ(Core()->Level.Value(), level + 1) << "stuck after quest " << bestQuest;
     EXPECT_EQ(engine::Prefs::Get().GetInt("Level"), level + 1);
     EXPECT_EQ(Balance(), 0) << "the balance is cleared when the level is won";
+}
+
+// Whatever the player does and whenever the game is quit, the level stays winnable: gifts, zone
+// prices, rewards and the quests' demands fit together. Gifts sharing one flag would break it (a
+// gift spent on the first zone before its quest is claimed, then a restart, strands the level).
+TEST_P(LevelScene, EverySavedStateCanStillBeWon) {
+    ASSERT_TRUE(Boot(GetParam().level));
+    Economy economy = ReadEconomy();
+    ASSERT_GE(economy.winNode, 0);
+    ASSERT_GE(economy.gifts.size(), 2u);
+    EXPECT_EQ(economy.FindTrap(), "");
+
+    for (Economy::Gift& g : economy.gifts)
+        g.bit = 0;
+    EXPECT_NE(economy.FindTrap(), "") << "the check finds the trap of a shared gift flag";
+}
+
+// A new player takes the gift, walks onto the first zone before claiming "Pick up the cash" (so
+// the zone takes the money and the quest falls back below its target) and quits. The program,
+// started again on that store, must still find a way to earn and win the level.
+TEST_P(LevelScene, BuildingBeforeClaimingTheGiftAndRestartingStillWins) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("gs_e2e_claim_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam().level));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string prefs = (dir / "prefs.db").string();
+    ASSERT_TRUE(engine::Prefs::Get().Open(prefs));
+    ASSERT_TRUE(Boot(GetParam().level));
+
+    auto* cash = dynamic_cast<QuestResCount*>(Quests()->Current());
+    ASSERT_TRUE(cash) << "the level opens with picking up its gift";
+    ASSERT_FALSE(cash->arrowTargets.empty());
+    ModelLootableStack* gift = cash->arrowTargets[0]->GetComponent<ModelLootableStack>();
+    ASSERT_TRUE(gift);
+    const int giftAmount = gift->startAmount;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            WalkTowards(gift->GetTransform().Position(), 0.3f);
+            world().Step();
+            return Balance() == giftAmount;
+        },
+        30.0));
+    ModelLevelNode* root = nullptr;
+    for (ModelLevelNode* n : InLevel<ModelLevelNode>())
+        if (!n->parent) root = n;
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            WalkTowards(root->UI()->GetTransform().Position(), 0.3f);
+            world().Step();
+            return root->NodeLevel().Value() == 1;
+        },
+        30.0));
+    ReleaseStick();
+    StepFrames(5);
+    ASSERT_EQ(Quests()->Current(), cash) << "never claimed";
+    ASSERT_LT(Balance(), cash->requiredAmount) << "the first quest is undone by the build";
+    engine::Prefs::Get().Close();
+
+    int status = 0;
+    const std::string out =
+        e2e::RunGame("--headless --autoplay --seconds 600 --seed 7 --prefs " + prefs, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("autoplay: won level " + std::to_string(GetParam().level + 1)), std::string::npos)
+        << out;
+    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelScene,
