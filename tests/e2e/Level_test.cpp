@@ -16,10 +16,13 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/physics/Collider.h"
 #include "engine/platform/PublisherSdk.h"
 #include "engine/platform/Screen.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiInputBridge.h"
 #include "engine/ui/UiSystem.h"
@@ -310,6 +313,30 @@ struct Economy {
 
 class LevelScene : public GameRun, public ::testing::WithParamInterface<LevelCase> {
 protected:
+    // Walks to the pile the first quest points at until its gift is in the balance, without
+    // claiming the quest; the quest, or null when the level does not open with one.
+    QuestResCount* TakeTheGift() {
+        auto* cash = dynamic_cast<QuestResCount*>(Quests()->Current());
+        if (!cash || cash->arrowTargets.empty()) return nullptr;
+        ModelLootableStack* gift = cash->arrowTargets[0]->GetComponent<ModelLootableStack>();
+        if (!gift) return nullptr;
+        const int amount = gift->startAmount;
+        const bool taken = StepUntil(
+            [&] {
+                WalkTowards(gift->GetTransform().Position(), 0.3f);
+                world().Step();
+                return Balance() == amount;
+            },
+            30.0);
+        ReleaseStick();
+        return taken ? cash : nullptr;
+    }
+    ModelLevelNode* RootNode() {
+        for (ModelLevelNode* n : InLevel<ModelLevelNode>())
+            if (!n->parent) return n;
+        return nullptr;
+    }
+
     // The loaded level's nodes, gifts and quests, as the economy sees them.
     Economy ReadEconomy() {
         Economy e;
@@ -427,6 +454,69 @@ TEST_P(LevelScene, CanBeWonWithTheJoystickAndTheClaimButtonAlone) {
     EXPECT_EQ(Balance(), 0) << "the balance is cleared when the level is won";
 }
 
+// A zone's pad as drawn on the floor and its hit box are one size; a player whose feet are on the
+// drawing fills it, at its rounded corner too or with the body's centre just off its edge, and one
+// standing clear of it does not.
+TEST_P(LevelScene, APlayerWithTheirFeetOnThePadFillsIt) {
+    ASSERT_TRUE(Boot(GetParam().level));
+    for (ModelLevelNodeTrigger* zone : InLevel<ModelLevelNodeTrigger>()) {
+        std::vector<engine::SpriteRenderer*> sprites;
+        zone->GetObject().GetComponentsInChildren(sprites, true);
+        const auto pad = std::find_if(sprites.begin(), sprites.end(), [](engine::SpriteRenderer* s) {
+            return s->sprite && s->sprite->name == "Sprites/ZonePad";
+        });
+        ASSERT_NE(pad, sprites.end()) << zone->GetObject().Name();
+        const glm::mat4& m = (*pad)->GetTransform().LocalToWorldMatrix();
+        const glm::vec3 drawn = glm::abs(glm::vec3(m[0]) * (*pad)->size.x) * 0.5f +
+                                glm::abs(glm::vec3(m[1]) * (*pad)->size.y) * 0.5f;
+        auto* box = zone->GetObject().GetComponentInChildren<engine::BoxCollider>(true);
+        ASSERT_TRUE(box);
+        const engine::Bounds bounds = box->WorldBounds();
+        EXPECT_NEAR(bounds.Extents().x, drawn.x, 1e-3f) << zone->GetObject().Name();
+        EXPECT_NEAR(bounds.Extents().z, drawn.z, 1e-3f) << zone->GetObject().Name();
+        EXPECT_NEAR(bounds.Center().x, (*pad)->GetTransform().Position().x, 1e-3f);
+        EXPECT_NEAR(bounds.Center().z, (*pad)->GetTransform().Position().z, 1e-3f);
+    }
+
+    ASSERT_TRUE(TakeTheGift());
+    ModelLevelNodeTrigger* zone = RootNode()->UI();
+    std::vector<engine::SpriteRenderer*> sprites;
+    zone->GetObject().GetComponentsInChildren(sprites, true);
+    engine::SpriteRenderer* pad =
+        *std::find_if(sprites.begin(), sprites.end(), [](engine::SpriteRenderer* s) {
+            return s->sprite && s->sprite->name == "Sprites/ZonePad";
+        });
+    const glm::vec3 centre = pad->GetTransform().Position();
+    const float half = std::abs(pad->GetTransform().LocalToWorldMatrix()[0].x) * pad->size.x * 0.5f;
+    // The drawing's corner is rounded (as the quad shader draws it): its tip on the diagonal.
+    const float round = std::clamp(pad->sprite->cornerRadius, 0.0f, 0.5f) * 2.0f * half;
+    const float tip = half - round + round * 0.70710678f;
+    struct Case {
+        const char* where;
+        glm::vec2 offset;
+        bool fills;
+    } cases[] = {
+        {"just inside the drawn corner", {tip - 0.03f, tip - 0.03f}, true},
+        {"centre just off the edge, feet on it", {half + 0.2f, 0.0f}, true},
+        {"clear of the pad", {half + 0.45f, 0.0f}, false},
+    };
+    engine::NavAgent& agent = *Player()->GetObject().GetComponent<engine::NavAgent>();
+    const glm::vec3 away = Player()->Transform().Position();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_TRUE(agent.Warp(centre + glm::vec3(c.offset.x, 0.0f, c.offset.y)));
+        float fill = 0.0f;
+        for (int i = 0; i < 30; ++i) {
+            world().Step();
+            fill = std::max(fill, zone->Accumulation.Value());
+        }
+        EXPECT_EQ(fill > 0.0f, c.fills) << "fill " << fill;
+        ASSERT_TRUE(agent.Warp(away));
+        StepFrames(2);
+    }
+    EXPECT_EQ(RootNode()->NodeLevel().Value(), 0) << "short visits build nothing";
+}
+
 // Whatever the player does and whenever the game is quit, the level stays winnable: gifts, zone
 // prices, rewards and the quests' demands fit together. Gifts sharing one flag would break it (a
 // gift spent on the first zone before its quest is claimed, then a restart, strands the level).
@@ -454,22 +544,9 @@ TEST_P(LevelScene, BuildingBeforeClaimingTheGiftAndRestartingStillWins) {
     ASSERT_TRUE(engine::Prefs::Get().Open(prefs));
     ASSERT_TRUE(Boot(GetParam().level));
 
-    auto* cash = dynamic_cast<QuestResCount*>(Quests()->Current());
+    QuestResCount* cash = TakeTheGift();
     ASSERT_TRUE(cash) << "the level opens with picking up its gift";
-    ASSERT_FALSE(cash->arrowTargets.empty());
-    ModelLootableStack* gift = cash->arrowTargets[0]->GetComponent<ModelLootableStack>();
-    ASSERT_TRUE(gift);
-    const int giftAmount = gift->startAmount;
-    ASSERT_TRUE(StepUntil(
-        [&] {
-            WalkTowards(gift->GetTransform().Position(), 0.3f);
-            world().Step();
-            return Balance() == giftAmount;
-        },
-        30.0));
-    ModelLevelNode* root = nullptr;
-    for (ModelLevelNode* n : InLevel<ModelLevelNode>())
-        if (!n->parent) root = n;
+    ModelLevelNode* root = RootNode();
     ASSERT_TRUE(root);
     ASSERT_TRUE(StepUntil(
         [&] {
