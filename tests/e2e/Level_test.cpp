@@ -1,7 +1,10 @@
 // Whole-game runs: the real start scene, global services and level scenes, headless, driven only
 // through the input a person gives (joystick drags and taps on the claim button).
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -22,8 +25,10 @@
 #include "engine/platform/Screen.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PixelImage.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiInputBridge.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
@@ -515,6 +520,86 @@ TEST_P(LevelScene, APlayerWithTheirFeetOnThePadFillsIt) {
         StepFrames(2);
     }
     EXPECT_EQ(RootNode()->NodeLevel().Value(), 0) << "short visits build nothing";
+}
+
+// Relative luminance of an sRGB colour (0 black .. 1 white), as contrast ratios measure it.
+double Luminance(glm::dvec3 c) {
+    for (int i = 0; i < 3; ++i) {
+        const double v = c[i] / 255.0;
+        c[i] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    }
+    return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+}
+
+// The HUD's "GARAGE" caption is drawn over the level (the far wall, at the start of play). Its
+// letters must stand out from what lies under them: the program draws the same frame with and
+// without the caption, and the letters' pixels are compared with the scene under them.
+TEST_P(LevelScene, TheProgressCaptionStandsOutFromTheLevelUnderIt) {
+    const auto dir =
+        std::filesystem::temp_directory_path() /
+        ("gs_e2e_caption_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam().level));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(engine::Prefs::Get().Open((dir / "start.db").string()));
+    ASSERT_TRUE(Boot(GetParam().level));
+    engine::Text* caption = nullptr;
+    for (engine::Object* root : world().PersistentScene().RootObjects()) {
+        std::vector<engine::Text*> texts;
+        root->GetComponentsInChildren(texts, true);
+        for (engine::Text* t : texts)
+            if (t->text == "GARAGE") caption = t;
+    }
+    ASSERT_TRUE(caption);
+    const engine::UiRect rect = caption->GetComponent<engine::RectTransform>()->Rect();
+    const glm::vec2 screen = engine::UiScreen::Size();
+    engine::Prefs::Get().Close();
+
+    // The same assets without the caption's text.
+    const auto bare = dir / "assets";
+    std::filesystem::copy(engine::AssetDatabase::Get().Root(), bare,
+                          std::filesystem::copy_options::recursive);
+    {
+        const auto hud = bare / "templates/services/HUD.json";
+        std::ifstream in(hud);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = text.find(R"("text": "GARAGE")");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 16, R"("text": "")");
+        std::ofstream(hud) << text;
+    }
+    auto shoot = [&](const std::string& name, const std::string& extra, engine::PixelImage& image) {
+        const std::string prefs = (dir / (name + ".db")).string();
+        std::filesystem::copy_file(dir / "start.db", prefs);
+        const std::string png = (dir / (name + ".png")).string();
+        int status = 0;
+        const std::string out = e2e::RunGame(
+            "--seed 7 --screenshot " + png + " --at-frame 300 --prefs " + prefs + extra, &status);
+        return status == 0 && engine::ReadPng(png, image) ? std::string() : out;
+    };
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    engine::PixelImage with, without;
+    if (const std::string failed = shoot("with", "", with); !failed.empty())
+        GTEST_SKIP() << "no window to draw in here: " << failed;
+    ASSERT_EQ(shoot("without", " --assets " + bare.string(), without), "");
+    ASSERT_EQ(with.width, without.width);
+
+    const double sx = with.width / screen.x, sy = with.height / screen.y;
+    glm::dvec3 ink(0.0), under(0.0);
+    int letters = 0;
+    for (int y = int(rect.min.y * sy); y < int(rect.max.y * sy); ++y)
+        for (int x = int(rect.min.x * sx); x < int(rect.max.x * sx); ++x) {
+            const glm::ivec3 a(with.At(x, y)), b(without.At(x, y));
+            const glm::ivec3 d = glm::abs(a - b);
+            if (std::max({d.x, d.y, d.z}) < 48) continue;
+            ink += glm::dvec3(a);
+            under += glm::dvec3(b);
+            ++letters;
+        }
+    ASSERT_GT(letters, 20) << "the caption is drawn";
+    const double l1 = Luminance(ink / double(letters)), l2 = Luminance(under / double(letters));
+    const double contrast = (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+    EXPECT_GE(contrast, 3.0) << "letters against what is under them";
+    std::filesystem::remove_all(dir);
 }
 
 // Whatever the player does and whenever the game is quit, the level stays winnable: gifts, zone
