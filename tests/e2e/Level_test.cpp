@@ -24,6 +24,8 @@
 #include "engine/platform/PublisherSdk.h"
 #include "engine/platform/Screen.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PixelImage.h"
 #include "engine/render/SpriteRenderer.h"
@@ -39,6 +41,8 @@
 #include "loot/ILootableBalance.h"
 #include "loot/LootableDefinition.h"
 #include "loot/ModelLootableStack.h"
+#include "player/CameraState.h"
+#include "player/ICamera.h"
 #include "player/ModelPlayer.h"
 #include "progression/ModelLevelNode.h"
 #include "progression/ModelLevelNodeTrigger.h"
@@ -521,6 +525,189 @@ TEST_P(LevelScene, APlayerWithTheirFeetOnThePadFillsIt) {
     }
     EXPECT_EQ(RootNode()->NodeLevel().Value(), 0) << "short visits build nothing";
 }
+
+// What the camera shows, on a 540 x 960 screen: the view a quest borrows when it starts, and the
+// player's own view. Boxes are tested by their corners; the free part of the screen is inside
+// its sides and below the quest window.
+class LevelLayout : public LevelScene {
+protected:
+    struct Box {
+        std::string what;
+        std::vector<glm::vec3> corners;
+    };
+    void SetUpLayout() {
+        ASSERT_TRUE(Boot(GetParam().level));
+        auto* cameras = Locator::Resolve<ICamera>();
+        ASSERT_TRUE(cameras);
+        camera = &cameras->Camera();
+        for (engine::Object* root : world().PersistentScene().RootObjects())
+            if (engine::Transform* w = root->GetTransform().Find("QuestWindow"))
+                top = 1.0f - w->GetObject().GetComponent<engine::RectTransform>()->Rect().max.y /
+                                 engine::UiScreen::Size().y;
+        ASSERT_LT(top, 0.9f) << "the quest window was found";
+        follow = Player()->GetObject().GetComponentInChildren<CameraState>(true);
+        ASSERT_TRUE(follow);
+    }
+    // The camera at rest on `view`; the player's view where the player stands at `at`.
+    void LookFrom(const CameraState& view, float distance, const glm::vec3& anchor) {
+        engine::Transform& eye = camera->GetTransform();
+        eye.SetPosition(anchor - view.GetTransform().Forward() * distance);
+        eye.SetRotation(view.GetTransform().Rotation());
+    }
+    void Look(const CameraState& view) { LookFrom(view, view.Distance(), view.GetTransform().Position()); }
+    void StandAt(const glm::vec3& at) {
+        // The player's view at its full distance (the opening animation zooms it in at first).
+        const glm::vec3 offset = follow->GetTransform().Position() - Player()->Transform().Position();
+        LookFrom(*follow, follow->Distance() / std::max(follow->Zoom, 1e-3f), at + offset);
+    }
+    // The viewport rectangle (x0, y0, x1, y1) a box covers now.
+    glm::vec4 Shown(const Box& b) const {
+        glm::vec4 r(9.0f, 9.0f, -9.0f, -9.0f);
+        for (const glm::vec3& c : b.corners) {
+            const glm::vec3 v = camera->WorldToViewportPoint(c);
+            if (v.z <= 0.0f) return {-9.0f, -9.0f, 9.0f, 9.0f};
+            r = glm::vec4(std::min(r.x, v.x), std::min(r.y, v.y), std::max(r.z, v.x), std::max(r.w, v.y));
+        }
+        return r;
+    }
+    bool InFreeArea(const glm::vec4& r) const {
+        return r.x >= 0.04f && r.z <= 0.96f && r.y >= 0.04f && r.w <= top - 0.03f;
+    }
+    static Box Flat(const std::string& what, const engine::Transform& t, glm::vec2 size) {
+        const glm::mat4& m = t.LocalToWorldMatrix();
+        const glm::vec3 c = t.Position(), r = glm::vec3(m[0]) * (0.5f * size.x),
+                        u = glm::vec3(m[1]) * (0.5f * size.y);
+        return {what, {c - r - u, c + r - u, c - r + u, c + r + u}};
+    }
+    static Box Solid(const std::string& what, const engine::MeshFilter& mf) {
+        const glm::mat4& m = mf.GetTransform().LocalToWorldMatrix();
+        Box b{what, {}};
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec3 c =
+                mf.center + mf.size * 0.5f * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+            b.corners.emplace_back(m * glm::vec4(c, 1.0f));
+        }
+        return b;
+    }
+    // A node's zone (pad, caption, price, hint arrow), its footprint and its station's parts.
+    static std::vector<Box> NodeBoxes(ModelLevelNode& node) {
+        std::vector<Box> boxes;
+        std::vector<engine::SpriteRenderer*> sprites;
+        node.GetObject().GetComponentsInChildren(sprites, true);
+        for (engine::SpriteRenderer* s : sprites)
+            if (s->sprite &&
+                (s->sprite->name == "Sprites/ZonePad" ||
+                 (s->sprite->name == "Sprites/Footprint" && s->GetObject().Parent()->ActiveSelf())))
+                boxes.push_back(Flat(s->sprite->name, s->GetTransform(), s->size));
+        for (const char* part : {"Offer/Caption", "Offer/Price", "Offer/Hint"})
+            if (engine::Transform* t = node.UI()->GetTransform().Find(part))
+                boxes.push_back({part, {t->Position()}});
+        std::vector<engine::MeshFilter*> parts;
+        if (engine::Transform* station = node.GetTransform().Find("Station"))
+            station->GetObject().GetComponentsInChildren(parts, true);
+        for (engine::MeshFilter* mf : parts)
+            boxes.push_back(Solid("station " + mf->GetObject().Name(), *mf));
+        return boxes;
+    }
+    void ExpectInFreeArea(const std::string& view, const std::vector<Box>& boxes) const {
+        for (const Box& b : boxes) {
+            const glm::vec4 r = Shown(b);
+            EXPECT_TRUE(InFreeArea(r))
+                << view << ": " << b.what << " shows at x " << r.x << ".." << r.z << ", y " << r.y << ".."
+                << r.w << " (free up to " << top - 0.03f << ")";
+        }
+    }
+
+    engine::Camera* camera = nullptr;
+    CameraState* follow = nullptr;
+    float top = 1.0f;
+};
+
+// When a quest starts, the camera shows its view: what the quest points at is on screen, inside
+// its sides and below the quest window: a node's pad with its caption, price and hint arrow, the
+// footprint and the station that will stand there; a visit's circle.
+TEST_P(LevelLayout, EveryQuestViewShowsWhatItPointsAt) {
+    SetUpLayout();
+    int views = 0;
+    for (const auto& ref : Quests()->Quests()) {
+        AQuest* quest = ref.Get();
+        CameraState* view = quest->Camera();
+        if (!view) continue;
+        ++views;
+        std::vector<Box> boxes;
+        if (auto* build = dynamic_cast<QuestNodeLevel*>(quest)) {
+            ASSERT_TRUE(build->node && build->node->UI());
+            boxes = NodeBoxes(*build->node);
+        } else if (auto* visit = dynamic_cast<QuestVisitTrigger*>(quest)) {
+            const glm::vec3 c = quest->GetTransform().Position();
+            boxes.push_back({"visit circle",
+                             {c + glm::vec3(visit->radius, 0, 0), c - glm::vec3(visit->radius, 0, 0),
+                              c + glm::vec3(0, 0, visit->radius), c - glm::vec3(0, 0, visit->radius)}});
+        }
+        Look(*view);
+        ExpectInFreeArea(quest->GetObject().Name(), boxes);
+    }
+    EXPECT_GT(views, 0);
+}
+
+// A player standing on a zone to buy it sees the whole station appear, not cut by the screen's
+// sides or hidden under the quest window.
+TEST_P(LevelLayout, APlayerOnAZoneSeesTheStationItBuilds) {
+    SetUpLayout();
+    for (ModelLevelNode* node : InLevel<ModelLevelNode>()) {
+        StandAt(node->UI()->GetTransform().Position());
+        ExpectInFreeArea("on " + node->GetObject().Name() + "'s zone", NodeBoxes(*node));
+    }
+}
+
+// Props dress the level without crowding the HUD: from where play starts, in every quest view and
+// on every zone, no prop reaches up into the top bar (above the quest window), where it would
+// show between the balance and the progress bar.
+TEST_P(LevelLayout, NoPropReachesUpUnderTheHud) {
+    SetUpLayout();
+    engine::Object* props = nullptr;
+    for (engine::Object* root : world().ActiveScene().RootObjects())
+        if (root->Name() == "Props") props = root;
+    ASSERT_TRUE(props);
+    // The top bar: above the quest window's upper edge.
+    float bar = 1.0f;
+    for (engine::Object* root : world().PersistentScene().RootObjects())
+        if (engine::Transform* w = root->GetTransform().Find("QuestWindow"))
+            bar = 1.0f - w->GetObject().GetComponent<engine::RectTransform>()->Rect().min.y /
+                             engine::UiScreen::Size().y;
+    auto check = [&](const std::string& view) {
+        for (engine::Transform* child : props->GetTransform().Children()) {
+            std::vector<engine::MeshFilter*> parts;
+            child->GetObject().GetComponentsInChildren(parts, false);
+            Box all{child->GetObject().Name(), {}};
+            for (engine::MeshFilter* mf : parts) {
+                const Box b = Solid("", *mf);
+                all.corners.insert(all.corners.end(), b.corners.begin(), b.corners.end());
+            }
+            if (all.corners.empty()) continue;
+            const glm::vec4 r = Shown(all);
+            const bool onScreen = r.x < 1.0f && r.z > 0.0f && r.y < 1.0f && r.w > 0.0f && r.x > -9.0f;
+            EXPECT_TRUE(!onScreen || r.w <= bar) << view << ": " << all.what << " reaches y " << r.w
+                                                 << " (the top bar starts at " << bar << ")";
+        }
+    };
+    StandAt(Player()->Transform().Position());
+    check("where play starts");
+    for (const auto& ref : Quests()->Quests())
+        if (CameraState* view = ref->Camera()) {
+            Look(*view);
+            check(ref->GetObject().Name() + "'s view");
+        }
+    for (ModelLevelNode* node : InLevel<ModelLevelNode>()) {
+        StandAt(node->UI()->GetTransform().Position());
+        check("on " + node->GetObject().Name() + "'s zone");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelLayout,
+                         ::testing::Values(LevelCase{0, "Scenes/-BUILD-/Level1"},
+                                           LevelCase{1, "Scenes/-BUILD-/Level2"}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level + 1); });
 
 // Relative luminance of an sRGB colour (0 black .. 1 white), as contrast ratios measure it.
 double Luminance(glm::dvec3 c) {
