@@ -764,6 +764,14 @@ TEST_P(LevelScene, TheProgressCaptionStandsOutFromTheLevelUnderIt) {
         return status == 0 && engine::ReadPng(png, image) ? std::string() : out;
     };
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // Under the sanitizers the windowed program's exit reports the GL driver's own allocations
+    // (and the SDL backend's of Dear ImGui); what matters here is the picture.
+    const std::string sanitizer = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    setenv("ASAN_OPTIONS", (sanitizer + (sanitizer.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    struct Restore {
+        std::string value;
+        ~Restore() { setenv("ASAN_OPTIONS", value.c_str(), 1); }
+    } restore{sanitizer};
     engine::PixelImage with, without;
     if (const std::string failed = shoot("with", "", with); !failed.empty())
         GTEST_SKIP() << "no window to draw in here: " << failed;
