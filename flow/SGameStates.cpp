@@ -1,5 +1,7 @@
 #include "flow/SGameStates.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
 #include "engine/prefs/Prefs.h"
@@ -79,7 +81,7 @@ void SGameLevelPlay::Exit() {
 
 void SGameLevelWin::Enter() {
     ServiceGameCore& core = *Context();
-    core.Level.SetValue(core.Level.Value() + 1);
+    core.Level.SetValue(std::min(core.Level.Value(), ServiceGameCore::MaxLevel - 1) + 1);
     if (auto* player = Locator::Resolve<IPlayer>())
         if (auto type = player->GetLootType()) player->ClearBalance(*type);
     engine::Prefs::Get().SetInt("StartAmount", 0);
