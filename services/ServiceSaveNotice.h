@@ -14,12 +14,12 @@ namespace game {
 class ServiceSaveNotice : public ModelBehaviour {
 public:
     // Logical pixels, origin top left.
-    ScreenRect position{20.0f, 150.0f, 680.0f, 84.0f};
+    ScreenRect position{40.0f, 272.0f, 640.0f, 70.0f};
     std::string failingText = "Saving failed: free some disk space";
     std::string unavailableText = "Progress cannot be saved on this device";
     // How long the one-time notice stays [seconds of real time]. [Limits: >= 0]
     float unavailableSeconds = 6.0f;
-    float fontSize = 30.0f;
+    float fontSize = 28.0f;
 
     ServiceSaveNotice();
 
