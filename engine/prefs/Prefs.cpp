@@ -1,5 +1,6 @@
 #include "engine/prefs/Prefs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -13,12 +14,14 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/ScopedHook.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -278,10 +281,29 @@ int LoadRows(sqlite3* db, const std::string& path, std::map<std::string, Prefs::
 
 } // namespace
 
+struct Prefs::FrameCommit {
+    explicit FrameCommit(World& world)
+        // Stays for the World's life; ~World runs it once more after the last OnDestroy.
+        : hook(world, world.AddEndOfFrameCommit("Preferences", [this] { Run(); })) {}
+    void Request(Prefs& p) {
+        if (std::find(stores.begin(), stores.end(), &p) == stores.end()) stores.push_back(&p);
+    }
+    void Forget(Prefs& p) { std::erase(stores, &p); }
+    void Run() {
+        // Anything still uncommitted is due, so a commit that failed is tried again every frame.
+        for (Prefs* p : stores)
+            if (p->_saveRequested || p->HasUncommittedChanges()) p->Commit();
+    }
+
+    std::vector<Prefs*> stores;
+    ScopedHook hook;
+};
+
 Prefs::Prefs() = default;
 
 Prefs::~Prefs() {
-    if (World* w = World::CurrentOrNull(); w && w->Serial() == _hookWorld) w->RemoveHook(HookId{_hookId});
+    if (World* w = World::CurrentOrNull())
+        if (FrameCommit* c = w->FindSystem<FrameCommit>()) c->Forget(*this);
     Close();
 }
 
@@ -381,16 +403,10 @@ void Prefs::Save() {
     Commit();
 }
 
-// Called on every change: it must stay a pointer test and a compare once the hook is in.
+// Called on every change, so it stays a slot lookup and a search of a list of one or two.
 void Prefs::RequestCommitAtEndOfFrame() {
     World* w = World::CurrentOrNull();
-    if (!w || !w->InFrame() || _hookWorld == w->Serial()) return;
-    // Stays for the World's life; ~World runs it once more after the last OnDestroy. Anything
-    // still uncommitted is due, so a commit that failed is tried again every frame.
-    _hookId = w->AddEndOfFrameCommit("Preferences", [this] {
-                   if (_saveRequested || HasUncommittedChanges()) Commit();
-               }).value;
-    _hookWorld = w->Serial();
+    if (w && w->InFrame()) w->System<FrameCommit>().Request(*this);
 }
 
 bool Prefs::CommitNow() {

@@ -102,6 +102,9 @@ public:
 private:
     struct Db;
     enum class OpenResult;
+    // The World system that commits, after each frame's deferred destruction, the stores saved
+    // during the frame.
+    struct FrameCommit;
 
     void Store(std::string_view key, Value v);
     void RequestCommitAtEndOfFrame();
@@ -126,10 +129,6 @@ private:
     // A copy was attempted for the open file (once, even when it failed).
     bool _repairCopyTried = false;
     std::string _repairCopy;
-
-    // The World whose end-of-frame commit hook is ours, by serial (its pointer may be stale).
-    uint64_t _hookWorld = 0;
-    uint32_t _hookId = 0;
 };
 
 } // namespace engine

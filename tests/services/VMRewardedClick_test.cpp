@@ -33,13 +33,11 @@ struct FakeRewarded : engine::Component, game::IRewarded {
 class RewardedClickTest : public test::ViewFixture {
 protected:
     RewardedClickTest() {
+        world().System<engine::UiSystem>();
         engine::UiScreen::Reset();
         engine::UiEventSystem::Reset();
     }
-    ~RewardedClickTest() override {
-        engine::UiEventSystem::Reset();
-        _ui.reset();
-    }
+    ~RewardedClickTest() override { engine::UiEventSystem::Reset(); }
     engine::Object& Button() {
         engine::Object& b =
             Build(R"({"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
@@ -55,9 +53,6 @@ protected:
     }
 
     FakeRewarded& rewarded = Make("rewarded").AddComponent<FakeRewarded>();
-
-private:
-    std::unique_ptr<engine::UiSystem> _ui = std::make_unique<engine::UiSystem>(world());
 };
 
 TEST_F(RewardedClickTest, ATapAsksForAnAdvertisementAndSignalsOnlyOnceItIsEarned) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -198,6 +199,29 @@ TEST_F(PrefsFile, EachWorldCommitsTheSavesOfItsOwnFrames) {
     Reopen();
     EXPECT_EQ(prefs.GetInt("round"), 3);
     EXPECT_EQ(prefs.GetInt("destroyed"), 6);
+}
+
+// Several stores saved in one frame each commit at its end; one that goes in the middle of the
+// frame, its commit still pending, is left out and does not hold the others up.
+TEST_F(PrefsFile, AStoreGoneBeforeItsPendingCommitIsLeftOut) {
+    ASSERT_TRUE(prefs.Open(path));
+    auto second = std::make_unique<Prefs>();
+    ASSERT_TRUE(second->Open(dir.File("second.db")));
+    auto world = NewWorld();
+    world->AddHook(engine::Phase::Update, "save", [&] {
+        for (Prefs* p : {&prefs, second.get()}) {
+            p->SetInt("coins", 5);
+            p->Save();
+        }
+    });
+    world->AddHook(engine::Phase::PostLateUpdate, "drop", [&] { second.reset(); });
+    const uint64_t before = prefs.CommitCount();
+    world->Step();
+    EXPECT_EQ(prefs.CommitCount(), before + 1);
+    EXPECT_FALSE(prefs.HasUncommittedChanges());
+    Prefs reader;
+    ASSERT_TRUE(reader.Open(dir.File("second.db")));
+    EXPECT_EQ(reader.GetInt("coins"), 5) << "closing committed it";
 }
 
 TEST_F(PrefsFile, DeletedKeysAreDeletedOnDisk) {
