@@ -429,6 +429,8 @@ bool Prefs::Commit() {
         return true;
     }
     Db& d = *_db;
+    // Retries come every frame: waiting for a file another program holds would stall each one.
+    if (_commitFailing) sqlite3_busy_timeout(d.db, 0);
     std::string error;
     int rc = WriteChanges(error);
     if (OutOfSpace(rc)) {
@@ -448,7 +450,10 @@ bool Prefs::Commit() {
         if (std::string e = d.checkpointer->TakeError(); !e.empty())
             LogWarning("preferences: could not fold the log of " + Quoted(_path) + " into it: " + e);
     }
-    if (_commitFailing) LogInfo("preferences: saving to " + Quoted(_path) + " works again");
+    if (_commitFailing) {
+        sqlite3_busy_timeout(d.db, kBusyTimeoutMs);
+        LogInfo("preferences: saving to " + Quoted(_path) + " works again");
+    }
     _commitFailing = false;
     _dirty.clear();
     _wipe = false;
