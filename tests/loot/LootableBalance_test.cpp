@@ -91,11 +91,11 @@ TEST_P(StoredRecord, LoadsTheNearestSoundBalance) {
     EXPECT_EQ(balance.BalanceLabel().Value(), c.label);
     EXPECT_EQ(Prefs::Get().GetString(LootableBalance::Key), c.record ? c.record : c.stored);
     if (!c.reported) {
-        EXPECT_TRUE(log.lines.empty());
+        EXPECT_TRUE(log.Lines().empty());
         return;
     }
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("___lootable_balance"), std::string::npos) << log.lines[0];
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].text.find("___lootable_balance"), std::string::npos) << log.Lines()[0].text;
     balance.Receive(*money, 2);
     EXPECT_GE(balance.GetAmount(*money), 2) << "the balance works on";
 }

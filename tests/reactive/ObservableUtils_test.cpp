@@ -15,6 +15,7 @@
 #include "engine/prefs/Prefs.h"
 #include "reactive/ObservableData.h"
 #include "reactive/ObservableUtils.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/ObservableWatcher.h"
 
 namespace {
@@ -178,21 +179,6 @@ TEST_F(ConnectPrefTest, BindingTheSameKeyAgainKeepsOneWriter) {
     EXPECT_EQ(level.SubscriberCount(), 1u);
 }
 
-// Collects error lines while alive (and keeps them off stderr).
-class ErrorLog {
-public:
-    ErrorLog() {
-        _previous = engine::SetLogSink([this](engine::LogLevel l, std::string_view m) {
-            if (l == engine::LogLevel::Error) lines.emplace_back(m);
-        });
-    }
-    ~ErrorLog() { engine::SetLogSink(std::move(_previous)); }
-    std::vector<std::string> lines;
-
-private:
-    engine::LogSink _previous;
-};
-
 TEST_F(ConnectPrefTest, UnreadableStoredJsonIsReportedAndReplacedByTheDefault) {
     const struct {
         const char* name;
@@ -210,12 +196,12 @@ TEST_F(ConnectPrefTest, UnreadableStoredJsonIsReportedAndReplacedByTheDefault) {
         prefs.DeleteAll();
         c.store(prefs);
         ObservableData<glm::vec4> tint(glm::vec4(1));
-        ErrorLog log;
+        engine::testing::LogCapture log;
 
         ConnectPref(tint, "tint", glm::vec4(0));
         EXPECT_EQ(tint.Value(), glm::vec4(0));
-        ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_THAT(log.lines[0], ::testing::HasSubstr("\"tint\" holds"));
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, "\"tint\" holds"), 1);
         EXPECT_EQ(prefs.Find("tint"), Stored(V{Text("[0.0,0.0,0.0,0.0]")})) << "the default replaces it";
         tint.SetValue(glm::vec4(0.5f));
         EXPECT_EQ(prefs.Find("tint"), Stored(V{Text("[0.5,0.5,0.5,0.5]")}));
@@ -240,11 +226,11 @@ TEST_F(ConnectPrefTest, AValueOutOfItsRangeIsReportedAndTheNearestSoundOneSaved)
                 prefs.SetString("step", std::get<Text>(*c.stored));
         }
         ObservableData<int> step;
-        ErrorLog log;
+        engine::testing::LogCapture log;
         ConnectPref(step, "step", 4, toRange);
         EXPECT_EQ(step.Value(), c.used);
         EXPECT_EQ(prefs.Find("step"), Stored(V{c.used}));
-        EXPECT_EQ(log.lines.size(), c.reported ? 1u : 0u);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), c.reported ? 1 : 0);
     }
 }
 
