@@ -9,15 +9,7 @@ GS_REGISTER_TYPE(game::VMRewardedClick)
 namespace game {
 
 void VMRewardedClick::Describe(engine::TypeBuilder<VMRewardedClick>& t) {
-    t.Base<ASignalEmitter<SignalClick, engine::AGraphic>>();
-}
-
-void VMRewardedClick::OnPointerDown(const engine::UiPointerData&) {
-    if (engine::AGraphic* g = ComponentRef()) g->SetRendererColor(kPressed);
-}
-
-void VMRewardedClick::OnPointerUp(const engine::UiPointerData&) {
-    if (engine::AGraphic* g = ComponentRef()) g->SetRendererColor(kReleased);
+    t.Base<VMImageClick>();
 }
 
 void VMRewardedClick::OnPointerClick(const engine::UiPointerData&) {
