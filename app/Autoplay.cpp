@@ -19,7 +19,6 @@
 #include "loot/ILootableBalance.h"
 #include "loot/LootableDefinition.h"
 #include "loot/ModelLootableStack.h"
-#include "player/IPlayer.h"
 #include "player/ModelPlayer.h"
 #include "progression/ModelLevelNode.h"
 #include "progression/ModelLevelNodeTrigger.h"
@@ -29,6 +28,7 @@
 #include "quests/ServiceQuestQueue.h"
 #include "reactive/AViewModel.h"
 #include "reactive/Signals.h"
+#include "stacking/IPlayer.h"
 
 namespace game {
 

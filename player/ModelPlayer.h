@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/core/Ref.h"
-#include "player/IPlayer.h"
 #include "reactive/ModelBehaviour.h"
+#include "stacking/IPlayer.h"
 #include "stacking/StackComponent.h"
 #include "tween/EZ.h"
 

@@ -18,12 +18,12 @@
 #include "engine/prefs/Prefs.h"
 #include "foundation/Locator.h"
 #include "foundation/PrefabPool.h"
-#include "loot/ILevelLoader.h"
 #include "loot/Lootable.h"
 #include "loot/LootableBalance.h"
 #include "loot/LootableDefinition.h"
 #include "loot/LooterComponent.h"
 #include "stacking/ICamera.h"
+#include "stacking/ILevelLoader.h"
 #include "tests/common/TestWorld.h"
 
 namespace loot_test {
