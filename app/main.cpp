@@ -35,7 +35,20 @@ struct Options {
     std::string prefs;
     std::optional<uint32_t> seed;
     std::string assets;
+    std::string window;   // "WxH", window units
+    std::string resizeTo; // "WxH", once frame resizeAt has run
+    std::optional<uint64_t> resizeAt;
 };
+
+// "540x960" -> {540, 960}; nothing for anything else.
+std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w <= 0 ||
+        h <= 0)
+        return std::nullopt;
+    return std::pair{w, h};
+}
 
 // Prints each game-flow state as it is entered.
 struct StatePrinter {
@@ -61,6 +74,10 @@ int Run(const Options& options) {
     // Without a display the game still runs, headless.
     engine::RunnerOptions runnerOptions;
     runnerOptions.headless = options.headless;
+    if (const auto size = ParseSize(options.window)) {
+        runnerOptions.window.width = size->first;
+        runnerOptions.window.height = size->second;
+    }
     std::unique_ptr<engine::Runner> runner;
     try {
         runner = std::make_unique<engine::Runner>(runnerOptions);
@@ -72,8 +89,7 @@ int Run(const Options& options) {
     }
     const bool headless = runner->Headless();
     engine::World world(runner->MakeClock());
-    // The UI first, so that its frame is drawn by the renderer that attaches after it.
-    engine::UiSystem ui(world);
+    world.System<engine::UiSystem>();
     engine::UiInputBridge uiInput;
     runner->Attach(world);
     if (!options.screenshot.empty()) runner->ScreenshotAtFrame(options.screenshot, options.atFrame.value_or(1));
@@ -100,6 +116,10 @@ int Run(const Options& options) {
         if (limits.frames > 0 && int64_t(world.GetTime().FrameCount()) >= limits.frames) break;
         if (limits.seconds > 0 && world.GetTime().UnscaledTime() >= limits.seconds) break;
         if (!runner->Frame(world)) break;
+        if (!options.resizeTo.empty() && world.GetTime().FrameCount() == options.resizeAt.value_or(1) &&
+            runner->GetWindow())
+            if (const auto size = ParseSize(options.resizeTo))
+                runner->GetWindow()->Resize(size->first, size->second);
         if (autoplay) {
             autoplay->AfterFrame();
             if (autoplay->Finished() || autoplay->Stuck()) break;
@@ -140,6 +160,15 @@ int main(int argc, char** argv) {
                                                   "first level is won and the next one starts");
     app.add_option("--screenshot", options.screenshot, "write a PNG of frame --at-frame (default 1) and exit");
     app.add_option("--at-frame", options.atFrame, "the frame --screenshot captures")->check(CLI::PositiveNumber);
+    auto isSize = [](const std::string& s) {
+        return ParseSize(s) ? std::string() : "expected WxH, e.g. 540x960";
+    };
+    app.add_option("--window", options.window, "window size WxH in window units (default 540x960)")
+        ->check(isSize);
+    app.add_option("--resize", options.resizeTo, "resize the window to WxH once frame --resize-at has run")
+        ->check(isSize);
+    app.add_option("--resize-at", options.resizeAt, "the frame after which --resize applies (default 1)")
+        ->check(CLI::PositiveNumber);
     app.add_option("--assets", options.assets, "asset folder (default: the one the game was built with)");
     CLI11_PARSE(app, argc, argv);
     try {

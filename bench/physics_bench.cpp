@@ -78,7 +78,7 @@ struct Scene {
 // 1,000 ray casts in a frame against 200 colliders that stand still.
 void BM_Raycasts(benchmark::State& state) {
     Scene scene(int(state.range(0)), 1000);
-    PhysicsWorld& physics = PhysicsWorld::Of(scene.world);
+    PhysicsWorld& physics = scene.world.System<PhysicsWorld>();
     int hits = 0;
     for (auto _ : state) {
         hits = scene.CastAll(physics);
@@ -94,7 +94,7 @@ BENCHMARK(BM_Raycasts)->Arg(200)->Unit(benchmark::kMicrosecond);
 // move and cast one after another: each cast resyncs what moved.
 void BM_RaycastsBetweenMoves(benchmark::State& state) {
     Scene scene(200, 1000);
-    PhysicsWorld& physics = PhysicsWorld::Of(scene.world);
+    PhysicsWorld& physics = scene.world.System<PhysicsWorld>();
     RaycastHit hit;
     float t = 0;
     for (auto _ : state) {
@@ -138,7 +138,7 @@ void BM_RopeFrames(benchmark::State& state) {
             tails[i]->GetTransform().SetPosition({float(i) * 5 + 3 * std::cos(t), 1, 3 * std::sin(t)});
         world.Step();
     }
-    state.counters["substeps"] = PhysicsWorld::Of(world).LastSubsteps();
+    state.counters["substeps"] = world.System<PhysicsWorld>().LastSubsteps();
 }
 BENCHMARK(BM_RopeFrames)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
 

@@ -77,8 +77,7 @@ void BM_RenderGatherHeadless(benchmark::State& state) {
     engine::testing::ResetGlobals();
     {
         World world(std::make_unique<VirtualClock>());
-        Renderer renderer;
-        renderer.Attach(world);
+        Renderer& renderer = world.System<Renderer>();
         BuildGarage(world);
         RunFrames(state, world);
         state.counters["meshes"] = double(renderer.LastFrame().MeshInstanceCount());
@@ -103,8 +102,7 @@ void BM_RenderFrameGl(benchmark::State& state) {
     }
     {
         World world(std::make_unique<VirtualClock>());
-        Renderer renderer(std::make_unique<GlRenderBackend>(*window));
-        renderer.Attach(world);
+        world.AddSystem<Renderer>(std::make_unique<GlRenderBackend>(*window));
         BuildGarage(world);
         RunFrames(state, world);
     }

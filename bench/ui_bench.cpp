@@ -63,7 +63,7 @@ void BuildHud(engine::World& world, int rows) {
 void BM_UiFrame(benchmark::State& state) {
     engine::testing::ResetGlobals();
     engine::World world(std::make_unique<engine::VirtualClock>());
-    engine::UiSystem ui(world);
+    world.System<engine::UiSystem>();
     BuildHud(world, int(state.range(0)));
     for (int i = 0; i < 3; ++i)
         world.Step();
@@ -82,7 +82,7 @@ BENCHMARK(BM_UiFrame)->Arg(20)->Arg(200);
 void BM_UiTap(benchmark::State& state) {
     engine::testing::ResetGlobals();
     engine::World world(std::make_unique<engine::VirtualClock>());
-    engine::UiSystem ui(world);
+    world.System<engine::UiSystem>();
     BuildHud(world, int(state.range(0)));
     world.Step();
     for (auto _ : state) {

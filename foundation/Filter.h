@@ -34,9 +34,11 @@ public:
 
     bool Contains(T* item) const { return _data.count(item) != 0; }
     int Count() const { return static_cast<int>(_list.size()); }
+    // Also ends a walk of this filter that is under way: nothing is left to visit.
     void Clear() {
         _data.clear();
         _list.clear();
+        _enumerator = 0;
     }
     [[noreturn]] void CopyTo(T** /*array*/, int /*index*/) const { throw std::logic_error("not implemented"); }
 

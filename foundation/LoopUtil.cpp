@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/ScopedHook.h"
 #include "engine/core/World.h"
 
 namespace game {
@@ -13,28 +14,38 @@ LoopUtil::List LoopUtil::_lists[3];
 float LoopUtil::_frameStart = 0.0f;
 float LoopUtil::_fps = 0.0f;
 float LoopUtil::_delta = 0.0f;
-uint64_t LoopUtil::_installedWorld = 0;
+
+struct LoopUtil::Hooks {
+    explicit Hooks(engine::World& world) {
+        using engine::HookPlace;
+        using engine::Phase;
+        frameStart = {world,
+                      world.AddHook(Phase::Initialization, "LoopUtil.FrameStart", [] { FrameStart(); })};
+        passes[0] = {world,
+                     world.AddHook(
+                         Phase::Update, "LoopUtil.PreUpdate", [] { RunPass(_lists[0]); }, HookPlace::Start)};
+        passes[1] = {world, world.AddHook(
+                                Phase::PreLateUpdate, "LoopUtil.PostUpdate", [] { RunPass(_lists[1]); },
+                                HookPlace::Start)};
+        passes[2] = {world, world.AddHook(
+                                Phase::PostLateUpdate, "LoopUtil.PostLateUpdate", [] { RunPass(_lists[2]); },
+                                HookPlace::Start)};
+    }
+    engine::ScopedHook frameStart;
+    engine::ScopedHook passes[3];
+};
 
 float LoopUtil::Now() { return static_cast<float>(engine::Time::Get().RealtimeSinceStartup()); }
 
 float LoopUtil::FrameTime() { return Now() - _frameStart; }
 
 void LoopUtil::Install() {
-    engine::World* world = engine::World::CurrentOrNull();
-    if (!world || world->Serial() == _installedWorld) return;
-    _installedWorld = world->Serial();
-    using engine::HookPlace;
-    using engine::Phase;
-    world->AddHook(Phase::Initialization, "LoopUtil.FrameStart", [] { FrameStart(); });
-    world->AddHook(Phase::Update, "LoopUtil.PreUpdate", [] { RunPass(_lists[0]); }, HookPlace::Start);
-    world->AddHook(Phase::PreLateUpdate, "LoopUtil.PostUpdate", [] { RunPass(_lists[1]); }, HookPlace::Start);
-    world->AddHook(Phase::PostLateUpdate, "LoopUtil.PostLateUpdate", [] { RunPass(_lists[2]); }, HookPlace::Start);
+    if (engine::World* world = engine::World::CurrentOrNull()) world->System<Hooks>();
 }
 
 void LoopUtil::ResetForTests() {
     for (auto& l : _lists) l = List{};
     _frameStart = _fps = _delta = 0.0f;
-    _installedWorld = 0;
 }
 
 void LoopUtil::Subscribe(List& list, Callback cb) {

@@ -35,7 +35,7 @@ public:
     // Real seconds since the current frame's first hook ran.
     static float FrameTime();
 
-    // Attaches the hooks to the current World if they are not attached to it yet. Subscribing
+    // Gives the current World the hooks if it has none yet. Subscribing
     // does this too; bootstrap calls it so the measurements run from the first frame.
     static void Install();
     static size_t SubscriberCount(int pass) { return _lists[pass].entries.size(); }
@@ -43,6 +43,8 @@ public:
     static void ResetForTests();
 
 private:
+    // The hooks of one World (a World system).
+    struct Hooks;
     struct List {
         std::vector<Callback> entries;
         bool running = false;
@@ -60,7 +62,6 @@ private:
     static float _frameStart;
     static float _fps;
     static float _delta;
-    static uint64_t _installedWorld;
 };
 
 } // namespace game

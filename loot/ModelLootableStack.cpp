@@ -5,6 +5,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/prefs/Prefs.h"
 #include "foundation/Helper.h"
@@ -110,20 +111,23 @@ void ModelLootableStack::SetAmount(int amount) {
 }
 
 void ModelLootableStack::Append(int amount) {
-    // Without this a pile asked for nothing would stay "filling" for ever.
-    if (amount <= 0) return;
-    _collecting = true;
     for (int i = 0; i < amount; ++i)
-        AppendItem(i == amount - 1);
+        AppendItem();
 }
 
-void ModelLootableStack::AppendItem(bool last) {
+bool ModelLootableStack::IsFilling() const {
+    return engine::Time::Get().UnscaledTime() < _fillEnds;
+}
+
+bool ModelLootableStack::IsCollecting() const {
+    return _collecting || IsFilling();
+}
+
+void ModelLootableStack::AppendItem() {
     SetAmount(Amount.Value() + 1);
     const int n = Count();
-    if (n >= std::min(maxAmount, ChainLength) || !type) {
-        _collecting = false;
-        return;
-    }
+    // A full pile holds the unit without a note.
+    if (n >= std::min(maxAmount, ChainLength) || !type) return;
     Lootable& note = type->Spawn();
     const engine::Transform& pile = GetTransform();
     const float yaw = float(engine::Random::Range(-5, 5));
@@ -132,31 +136,42 @@ void ModelLootableStack::AppendItem(bool last) {
         engine::EulerToQuat(pile.EulerAngles() + glm::vec3(0.0f, yaw, 0.0f)));
     note.GetTransform().SetLocalScale(glm::vec3(0.0f));
     _stack.emplace_back(&note);
+    _fillEnds = engine::Time::Get().UnscaledTime() + kGrowTime;
     // The note stays invisible for most of the time, then pops to full size.
     engine::Ref<Lootable> noteRef(&note);
-    engine::Ref<ModelLootableStack> self(this);
-    note.Motion().Tween(kGrowTime, [noteRef, self, last](EZData d) {
+    note.Motion().Tween(kGrowTime, [noteRef](EZData d) {
         noteRef->GetTransform().SetLocalScale(glm::vec3(std::clamp(d.BackIn(), 0.0f, 1.0f)));
-        if (d.Linear >= 1.0f && last)
-            if (ModelLootableStack* pile = self.Get()) pile->_collecting = false;
     });
 }
 
 void ModelLootableStack::Tick(LooterComponent& looter) {
-    if (_stack.empty() || _collecting) return;
+    // Units, not notes: a pile may hold units whose notes are gone (a looter that vanished
+    // mid-chain), and those must still be collectable.
+    if (Amount.Value() <= 0 || !type || IsCollecting()) return;
     if (Helper::WithinRadius(*this, looter, lootRadius)) Collect(looter);
 }
 
 void ModelLootableStack::Collect(LooterComponent& looter) {
+    if (_collecting) return;
     _collecting = true;
-    std::erase_if(_chains, [](const EZ& chain) { return !chain.IsRunning(); });
-    EZ chain = EZ::Spawn();
-    _chains.push_back(chain);
-    OneFly(chain, engine::Ref<LooterComponent>(&looter), ChainLength);
+    _chain.Clear();
+    _chain = EZ::Spawn();
+    OneFly(_chain, engine::Ref<LooterComponent>(&looter), ChainLength);
 }
 
 void ModelLootableStack::OneFly(EZ chain, engine::Ref<LooterComponent> looter, int hook) {
-    if (hook <= 0 || _stack.empty()) return;
+    if (_stack.empty()) {
+        if (LooterComponent* target = looter.Get())
+            Credit(*target);
+        else
+            _collecting = false;
+        return;
+    }
+    if (hook <= 0) {
+        // This chain has carried its share; the next one takes the rest.
+        _collecting = false;
+        return;
+    }
     engine::Ref<Lootable> note = _stack.back();
     _stack.pop_back();
     _lifting.push_back(note);
@@ -178,34 +193,33 @@ void ModelLootableStack::Lift(const EZData& d, engine::Ref<Lootable> note,
         if (Lootable* n = note.Get()) type->Remove(*n);
     }
     if (!target) {
-        // The looter is gone (its level is being unloaded): nobody to credit.
+        // The looter is gone: the units stay on the pile for the next one.
         _collecting = false;
         return;
     }
-    if (!_stack.empty())
-        OneFly(d.Queue, looter, hook - 1);
-    else
-        Credit(*target);
+    OneFly(d.Queue, looter, hook - 1);
 }
 
 void ModelLootableStack::Credit(LooterComponent& looter) {
     _stack.clear();
     const int units = Amount.Value();
-    if (type)
-        for (int i = 0; i < units; ++i)
-            looter.Loot(*type);
+    // Settled before the credit, so a failing listener can neither credit these units twice
+    // nor leave the pile busy.
     SetAmount(0);
+    _collecting = false;
     if (startAmount > 0) {
         engine::Prefs::Get().SetInt(startAmountKey, 1);
         engine::Prefs::Get().Save();
     }
-    _collecting = false;
+    if (type)
+        for (int i = 0; i < units; ++i)
+            looter.Loot(*type);
 }
 
 void ModelLootableStack::ReleaseNotes() {
-    for (EZ& chain : _chains)
-        chain.Clear();
-    _chains.clear();
+    _chain.Clear();
+    _collecting = false;
+    _fillEnds = 0.0;
     for (auto* list : {&_stack, &_lifting}) {
         for (const engine::Ref<Lootable>& note : *list)
             if (Returnable(note)) note->Remove();
@@ -216,7 +230,6 @@ void ModelLootableStack::ReleaseNotes() {
 void ModelLootableStack::OnUnload() {
     ReleaseNotes();
     SetAmount(0);
-    _collecting = false;
 }
 
 void ModelLootableStack::Animate(const LootableDefinition& type, const engine::Transform& src,

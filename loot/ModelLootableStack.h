@@ -30,6 +30,10 @@ class LooterComponent;
 //
 //   idle, empty --Append / gift--> filling --last note grown--> idle, holding
 //   idle, holding --looter near--> collecting --chain done, credited--> idle, empty
+//
+// Stations pay in at any time, also while the pile is being collected: the running chain carries
+// the new notes along. A chain takes at most ChainLength notes; what is left then waits for the
+// next chain. Every unit paid in is credited exactly once, unless its level unloads first.
 class ModelLootableStack : public ModelBehaviour {
 public:
     // How many notes one collection chain carries; maxAmount must not be larger.
@@ -68,15 +72,17 @@ public:
     // Adds `amount` units with their notes; the pile cannot be collected until the last note
     // has grown. Nothing for amount <= 0.
     void Append(int amount);
-    // Starts a collection when the pile is idle, holds notes and `looter` is near.
+    // Starts a collection when the pile is idle, holds units and `looter` is near.
     void Tick(LooterComponent& looter);
     // The collection chain towards `looter`; it runs to its end even if the looter walks away.
+    // Nothing while a chain is already running (that one carries every note).
     void Collect(LooterComponent& looter);
     // Level unload: every note back to its pool, Amount 0. Uncollected units are lost.
     void OnUnload();
     // Notes shown.
     int Count() const { return static_cast<int>(_stack.size()); }
-    bool IsCollecting() const { return _collecting; }
+    // A fill-in or a collection is running: the pile cannot be collected now.
+    bool IsCollecting() const;
     // Where note `slot` sits relative to the pile, before the pile's rotation: 8 per layer, as
     // 4 columns along x by 2 rows along z, centred; layers rise by size.y.
     glm::vec3 SlotOffset(int slot) const;
@@ -98,22 +104,27 @@ protected:
     void OnDestroy() override;
 
 private:
-    void AppendItem(bool last);
+    void AppendItem();
     void SetAmount(int amount);
+    bool IsFilling() const;
     void OneFly(EZ chain, engine::Ref<LooterComponent> looter, int hook);
     void Lift(const EZData& d, engine::Ref<Lootable> note, engine::Ref<LooterComponent> looter,
               glm::vec3 start, int hook);
     void Credit(LooterComponent& looter);
     void GiveStartAmount();
-    // Stops the chains and returns every note it holds (those not being torn down).
+    // Stops the chain and returns every note the pile holds (those not being torn down).
     void ReleaseNotes();
 
     std::vector<engine::Ref<Lootable>> _stack;
     // Notes taken off the top and rising, before their flight starts.
     std::vector<engine::Ref<Lootable>> _lifting;
-    // Running collection chains (a fill that ends during a collection lets a second one start).
-    std::vector<EZ> _chains;
+    // The running collection chain.
+    EZ _chain;
+    // A collection chain is running.
     bool _collecting = false;
+    // When the newest note has grown [unscaled seconds]. Kept by the pile, not by the notes'
+    // tweens: a chain takes fresh notes off the top before they have grown.
+    double _fillEnds = 0.0;
 };
 
 } // namespace game

@@ -13,8 +13,10 @@ public:
     virtual ObservableData<bool>& Visible() = 0;
     // Fill, 0 to 1.
     virtual ObservableData<float>& Progress() = 0;
-    // Text beside the bar.
+    // Text beside the bar: the count of built nodes.
     virtual ObservableData<std::string>& ProgressLabel() = 0;
+    // The count out of the total, "3/8": a count alone does not say how far there is to go.
+    virtual ObservableData<std::string>& ProgressOfTotal() = 0;
 };
 
 } // namespace game

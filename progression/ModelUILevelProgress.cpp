@@ -10,7 +10,8 @@ void ModelUILevelProgress::Describe(engine::TypeBuilder<ModelUILevelProgress>& t
     t.Base<ModelBehaviour>()
         .Member("Visible", &ModelUILevelProgress::_visible)
         .Member("Progress", &ModelUILevelProgress::_progress)
-        .Member("ProgressLabel", &ModelUILevelProgress::_progressLabel);
+        .Member("ProgressLabel", &ModelUILevelProgress::_progressLabel)
+        .Member("ProgressOfTotal", &ModelUILevelProgress::_progressOfTotal);
 }
 
 void ModelUILevelProgress::OnCreate() {

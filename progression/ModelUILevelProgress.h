@@ -13,6 +13,7 @@ public:
     ObservableData<bool>& Visible() override { return _visible; }
     ObservableData<float>& Progress() override { return _progress; }
     ObservableData<std::string>& ProgressLabel() override { return _progressLabel; }
+    ObservableData<std::string>& ProgressOfTotal() override { return _progressOfTotal; }
 
     static void Describe(engine::TypeBuilder<ModelUILevelProgress>& t);
 
@@ -24,6 +25,7 @@ private:
     ObservableData<bool> _visible{false};
     ObservableData<float> _progress{0.0f};
     ObservableData<std::string> _progressLabel;
+    ObservableData<std::string> _progressOfTotal;
 };
 
 } // namespace game

@@ -34,6 +34,8 @@ void ServiceLevelProgress::Tick() {
     if (!bar) return;
     bar->Progress().SetValue(float(built) / float(modelLevelNodes.size()));
     bar->ProgressLabel().SetValue(std::to_string(built));
+    // Short enough to stay in the string's own buffer: no allocation per frame.
+    bar->ProgressOfTotal().SetValue(std::to_string(built) + "/" + std::to_string(modelLevelNodes.size()));
 }
 
 } // namespace game

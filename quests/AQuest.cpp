@@ -18,9 +18,10 @@ void AQuest::Describe(engine::TypeBuilder<AQuest>& t) {
         .Field("analyticsName", &AQuest::analyticsName);
 }
 
-void AQuest::OnCreate() { _camera = GetComponent<CameraState>(); }
-
-CameraState* AQuest::Camera() const { return _camera.Get(); }
+CameraState* AQuest::Camera() const {
+    if (!_camera.IsSet()) _camera = GetComponent<CameraState>();
+    return _camera.Get();
+}
 
 void AQuest::Enter() { engine::LogInfo("QuestQueue Enter " + ClassName()); }
 

@@ -31,18 +31,16 @@ public:
     virtual bool Done() = 0;
     virtual void Enter();
     virtual void Exit();
-    // The camera state on the quest's own object, if any.
+    // The camera state on the quest's own object, if any. Found on first ask, so it is known
+    // even to a queue created before its quests (a level's list is created queue first).
     CameraState* Camera() const;
     // The quest's class name, as logged.
     std::string ClassName() const { return TypeName(); }
 
     static void Describe(engine::TypeBuilder<AQuest>& t);
 
-protected:
-    void OnCreate() override;
-
 private:
-    engine::Ref<CameraState> _camera;
+    mutable engine::Ref<CameraState> _camera;
 };
 
 } // namespace game

@@ -16,6 +16,8 @@ void ModelUISettings::Describe(engine::TypeBuilder<ModelUISettings>& t) {
         .Field("urlPolicy", &ModelUISettings::urlPolicy)
         .Member("Visible", &ModelUISettings::Visible)
         .Member("Version", &ModelUISettings::Version)
+        .Member("LinkFailed", &ModelUISettings::LinkFailed)
+        .Member("LinkNote", &ModelUISettings::LinkNote)
         .Property<&ModelUISettings::Vibration>("Vibration")
         .Method<&ModelUISettings::BtnHide>("BtnHide")
         .Method<&ModelUISettings::BtnHaptic>("BtnHaptic")
@@ -45,11 +47,17 @@ void ModelUISettings::BtnHaptic(SignalClick) {
     engine::Prefs::Get().Save();
 }
 
+void ModelUISettings::Open(const std::string& url) {
+    const bool opened = engine::OpenLink(url);
+    LinkNote.SetValue(url);
+    LinkFailed.SetValue(!opened);
+}
+
 void ModelUISettings::BtnTerms(SignalClick) {
-    engine::OpenLink(urlTerms);
+    Open(urlTerms);
 }
 void ModelUISettings::BtnPolicy(SignalClick) {
-    engine::OpenLink(urlPolicy);
+    Open(urlPolicy);
 }
 
 } // namespace game

@@ -19,10 +19,17 @@ public:
     ObservableData<bool> Visible{false};
     // The application's version string.
     ObservableData<std::string> Version;
+    // The last link tapped could not be opened here (no browser); LinkNote is its address, for
+    // the player to type in.
+    ObservableData<bool> LinkFailed{false};
+    ObservableData<std::string> LinkNote;
     // The haptics service's switch itself (unbound while no haptics service is attached).
     ObservableData<bool>* Vibration() const;
 
-    void Show() override { Visible.SetValue(true); }
+    void Show() override {
+        LinkFailed.SetValue(false);
+        Visible.SetValue(true);
+    }
     void Hide() override { Visible.SetValue(false); }
 
     void BtnHide(SignalClick) { Hide(); }
@@ -34,6 +41,7 @@ public:
     static void Describe(engine::TypeBuilder<ModelUISettings>& t);
 
 protected:
+    void Open(const std::string& url);
     void OnCreate() override;
     void OnDestroy() override;
 };

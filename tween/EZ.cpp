@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/core/ScopedHook.h"
 #include "engine/core/World.h"
 #include "tween/EZRing.h"
 
@@ -58,20 +59,7 @@ public:
     static double Now() { return engine::Time::Get().UnscaledTime(); }
 
     // Makes sure the current World ticks tweens; throws when there is no World.
-    void EnsureAttached() {
-        engine::World& world = engine::World::Current();
-        if (_attached) return;
-        // The link lives in the hook's closure, which the World destroys with its frame entries.
-        auto link = std::make_shared<WorldLink>();
-        world.AddHook(
-            engine::Phase::PostLateUpdate, "Tweens",
-            [this, &world, link] {
-                (void)link;
-                TickAll(world);
-            },
-            engine::HookPlace::Before, "Gui");
-        _attached = true;
-    }
+    void EnsureAttached() { engine::World::Current().System<WorldLink>(); }
 
     void Start(State& s) {
         s._run = true;
@@ -116,8 +104,15 @@ public:
     }
 
 private:
+    // The "Tweens" entry of one World (a World system), just before its Gui.
     struct WorldLink {
+        explicit WorldLink(engine::World& world)
+            : hook(world,
+                   world.AddHook(
+                       engine::Phase::PostLateUpdate, "Tweens", [&world] { EZRunner::Get().TickAll(world); },
+                       engine::HookPlace::Before, world.Entry(engine::WorldEntry::Gui))) {}
         ~WorldLink() { EZRunner::Get().Detach(); }
+        engine::ScopedHook hook;
     };
     struct BusyScope {
         explicit BusyScope(EZStep& s) : step(s) { ++step._busy; }
@@ -129,7 +124,6 @@ private:
 
     // The World is going: its tweens stop without another call.
     void Detach() {
-        _attached = false;
         std::vector<State*> running;
         running.swap(_running);
         for (State* s : running) {
@@ -221,7 +215,6 @@ private:
 
     std::vector<State*> _running;
     std::vector<State*> _freeStates;
-    bool _attached = false;
 };
 
 EZ::EZ(State* state) noexcept : _state(state) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/ScopedHook.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
@@ -282,24 +283,26 @@ void Animator::OnDisable() {
     Registry().Remove(*this);
 }
 
-void Animator::Attach(World& world) {
-    static uint64_t attached = 0;
-    if (attached == world.Id()) return;
-    attached = world.Id();
-    for (const std::string& name : world.HookNames(Phase::PreLateUpdate))
-        if (name == "Animators") return;
-    auto run = [] {
+namespace {
+// The "Animators" entry of one World, just before LateUpdate.
+struct AnimatorFrame {
+    explicit AnimatorFrame(World& world)
+        : hook(world, world.AddHook(
+                          Phase::PreLateUpdate, "Animators", [] { Run(); }, HookPlace::Before,
+                          world.Entry(WorldEntry::LateUpdate))) {}
+    static void Run() {
         auto& snapshot = Snapshot();
         snapshot = Registry().Items();
         const float dt = Time::Get().DeltaTime();
         for (Animator* a : snapshot)
             if (a->IsActiveAndEnabled()) a->UpdateAnimation(dt);
-    };
-    if (auto names = world.HookNames(Phase::PreLateUpdate);
-        std::find(names.begin(), names.end(), "LateUpdate") != names.end())
-        world.AddHook(Phase::PreLateUpdate, "Animators", run, HookPlace::Before, "LateUpdate");
-    else
-        world.AddHook(Phase::PreLateUpdate, "Animators", run, HookPlace::Start);
+    }
+    ScopedHook hook;
+};
+} // namespace
+
+void Animator::Attach(World& world) {
+    world.System<AnimatorFrame>();
 }
 
 } // namespace engine

@@ -122,7 +122,8 @@ public:
     // Walk cycle phase in radians.
     float WalkPhase() const { return _walkPhase; }
 
-    // Adds the "Animators" entry to `world` (done by the first controller enabled in it).
+    // Gives `world` its "Animators" entry, just before LateUpdate, if it has none yet (done by
+    // the first controller enabled in it).
     static void Attach(World& world);
     static const ComponentRegistry<Animator>& All();
     static void Describe(TypeBuilder<Animator>& t);

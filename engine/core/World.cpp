@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -35,16 +36,21 @@ World::World(std::unique_ptr<IClock> clock)
     _templates->_loaded = false;
     _activeScene = &CreateScene("Untitled", "", -1);
 
-    AddHook(Phase::TimeUpdate, "Time", [this] { _time.BeginFrame(); });
-    AddHook(Phase::FixedUpdate, "FixedComponents",
-            [this] { RunTickList(kFixedSlot, [](Component& c) { c.OnFixedUpdate(); }); });
-    AddHook(Phase::Update, "StartSteps", [this] { RunStartSteps(); });
-    AddHook(Phase::Update, "ComponentUpdate", [this] { RunTickList(kUpdateSlot, [](Component& c) { c.OnUpdate(); }); });
-    AddHook(Phase::Update, "Tasks", [this] { _tasks->Tick(); });
-    AddHook(Phase::PreLateUpdate, "LateUpdate",
-            [this] { RunTickList(kLateSlot, [](Component& c) { c.OnLateUpdate(); }); });
-    AddHook(Phase::PostLateUpdate, "Gui", [this] { RunTickList(kGuiSlot, [](Component& c) { c.OnGui(); }); });
-    AddHook(Phase::EndOfFrame, "Destroy", [this] { FlushDestroyed(); });
+    auto entry = [this](WorldEntry e, Phase phase, const char* name, std::function<void()> fn) {
+        _entries[size_t(e)] = AddHook(phase, name, std::move(fn));
+    };
+    entry(WorldEntry::Time, Phase::TimeUpdate, "Time", [this] { _time.BeginFrame(); });
+    entry(WorldEntry::FixedComponents, Phase::FixedUpdate, "FixedComponents",
+          [this] { RunTickList(kFixedSlot, [](Component& c) { c.OnFixedUpdate(); }); });
+    entry(WorldEntry::StartSteps, Phase::Update, "StartSteps", [this] { RunStartSteps(); });
+    entry(WorldEntry::ComponentUpdate, Phase::Update, "ComponentUpdate",
+          [this] { RunTickList(kUpdateSlot, [](Component& c) { c.OnUpdate(); }); });
+    entry(WorldEntry::Tasks, Phase::Update, "Tasks", [this] { _tasks->Tick(); });
+    entry(WorldEntry::LateUpdate, Phase::PreLateUpdate, "LateUpdate",
+          [this] { RunTickList(kLateSlot, [](Component& c) { c.OnLateUpdate(); }); });
+    entry(WorldEntry::Gui, Phase::PostLateUpdate, "Gui",
+          [this] { RunTickList(kGuiSlot, [](Component& c) { c.OnGui(); }); });
+    entry(WorldEntry::Destroy, Phase::EndOfFrame, "Destroy", [this] { FlushDestroyed(); });
 }
 
 World::~World() {
@@ -65,7 +71,7 @@ World::~World() {
     // Commits (preferences) get a last chance after every OnDestroy has run.
     auto& commits = _phases[size_t(Phase::EndOfFrame)];
     for (size_t i = 0; i < commits.size(); ++i)
-        if (HookEntry* e = commits[i].get(); !e->removed && e->name != "Destroy") {
+        if (HookEntry* e = commits[i].get(); !e->removed && HookId{e->id} != Entry(WorldEntry::Destroy)) {
             try {
                 e->fn();
             } catch (const std::exception& ex) {
@@ -75,7 +81,47 @@ World::~World() {
     // Templates never went live: free them without callbacks.
     for (Object* o : _templates->RootObjects()) FreeObject(*o);
     _objects.clear();
+    TearDownSystems();
     s_current = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Systems
+
+size_t detail::NewSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void World::BeginSystem(size_t slot) {
+    if (_systemsClosed)
+        throw std::logic_error("no system can be made while the World's systems are torn down");
+    if (slot >= _systems.size()) _systems.resize(slot + 1);
+    SystemEntry& e = _systems[slot];
+    if (e.making) throw std::logic_error("a system asked for itself while it was being made");
+    if (e.system) throw std::logic_error("the World has this system already");
+    e.making = true;
+}
+
+void World::AbandonSystem(size_t slot) {
+    _systems[slot].making = false;
+}
+
+void World::FinishSystem(size_t slot, void* system, void (*destroy)(void*)) {
+    SystemEntry& e = _systems[slot];
+    e = {system, destroy, false};
+    _systemOrder.push_back(slot);
+}
+
+void World::TearDownSystems() {
+    _systemsClosed = true;
+    for (auto it = _systemOrder.rbegin(); it != _systemOrder.rend(); ++it) {
+        SystemEntry& e = _systems[*it];
+        // Out of the table first: what it does while going cannot find it any more.
+        void* system = std::exchange(e.system, nullptr);
+        e.destroy(system);
+    }
+    _systemOrder.clear();
 }
 
 World& World::Current() {
@@ -155,25 +201,32 @@ void World::RunEntries(std::vector<std::unique_ptr<HookEntry>>& entries) {
     }
 }
 
+bool World::IsEntryOf(Phase phase, HookId id) const {
+    for (const auto& e : _phases[size_t(phase)])
+        if (e->id == id.value) return !e->removed;
+    for (const auto& p : _pendingHooks[size_t(phase)])
+        if (p.entry.id == id.value) return bool(p.entry.fn);
+    return false;
+}
+
 HookId World::AddHook(Phase phase, std::string name, std::function<void()> fn, HookPlace place,
-                      std::string_view relativeTo) {
-    auto& entries = _phases[size_t(phase)];
+                      HookId relativeTo) {
     if ((place == HookPlace::Before || place == HookPlace::After) &&
-        std::none_of(entries.begin(), entries.end(),
-                     [&](const auto& e) { return !e->removed && e->name == relativeTo; }))
-        throw std::invalid_argument("no frame entry named '" + std::string(relativeTo) + "' to place a hook beside");
+        (!relativeTo || !IsEntryOf(phase, relativeTo)))
+        throw std::invalid_argument("no live entry " + std::to_string(relativeTo.value) +
+                                    " in its phase to place '" + name + "' beside");
     HookEntry entry{_nextHookId++, std::move(name), std::move(fn)};
     const uint32_t id = entry.id;
     if (_inFrame && _runningPhase == phase) {
         // Keep the running iteration stable: it takes its place, and part, from the next frame.
-        _pendingHooks[size_t(phase)].push_back({std::move(entry), place, std::string(relativeTo)});
+        _pendingHooks[size_t(phase)].push_back({std::move(entry), place, relativeTo});
     } else {
         InsertHook(phase, std::move(entry), place, relativeTo);
     }
     return HookId{id};
 }
 
-void World::InsertHook(Phase phase, HookEntry entry, HookPlace place, std::string_view relativeTo) {
+void World::InsertHook(Phase phase, HookEntry entry, HookPlace place, HookId relativeTo) {
     auto& entries = _phases[size_t(phase)];
     size_t at = entries.size();
     if (place == HookPlace::Start) {
@@ -181,13 +234,14 @@ void World::InsertHook(Phase phase, HookEntry entry, HookPlace place, std::strin
     } else if (place == HookPlace::Before || place == HookPlace::After) {
         // An entry removed since the hook was asked for leaves it at the end.
         auto it = std::find_if(entries.begin(), entries.end(),
-                               [&](const auto& e) { return !e->removed && e->name == relativeTo; });
+                               [&](const auto& e) { return !e->removed && e->id == relativeTo.value; });
         if (it != entries.end()) at = size_t(it - entries.begin()) + (place == HookPlace::After ? 1 : 0);
     }
     entries.insert(entries.begin() + std::ptrdiff_t(at), std::make_unique<HookEntry>(std::move(entry)));
 }
 
 void World::RemoveHook(HookId id) {
+    if (!id) return;
     for (auto& pending : _pendingHooks)
         for (auto& p : pending)
             if (p.entry.id == id.value) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -18,39 +20,104 @@ namespace engine {
 class TaskScheduler;
 
 // The phases of a frame, in order. Each phase runs its entries in order; systems and the game
-// attach their own entries (hooks) at the start or end of a phase, or beside a named entry.
+// attach their own entries (hooks) at the start or end of a phase, or beside another entry.
 //   TimeUpdate      clock and Time
 //   Initialization  frame-start work
 //   EarlyUpdate     input events, UI pointer events
-//   FixedUpdate     repeated once per fixed 0.02 s of scaled time: "FixedComponents", physics
-//   Update          "StartSteps", "ComponentUpdate", "Tasks"
-//   PreLateUpdate   navigation agents, then "LateUpdate"
-//   PostLateUpdate  tweens, then rendering and "Gui"
-//   EndOfFrame      "Destroy" (deferred destruction), then commits (preferences)
+//   FixedUpdate     repeated once per fixed 0.02 s of scaled time: FixedComponents, physics
+//   Update          StartSteps, ComponentUpdate, Tasks
+//   PreLateUpdate   navigation agents, then LateUpdate
+//   PostLateUpdate  tweens, then rendering and Gui
+//   EndOfFrame      Destroy (deferred destruction), then commits (preferences)
 enum class Phase { TimeUpdate, Initialization, EarlyUpdate, FixedUpdate, Update, PreLateUpdate, PostLateUpdate, EndOfFrame, Count };
 
 enum class HookPlace { Start, End, Before, After };
 
+// A frame entry, as AddHook hands it out. Never reused within a World.
 struct HookId {
     uint32_t value = 0;
     explicit operator bool() const { return value != 0; }
+    bool operator==(const HookId&) const = default;
 };
 
-// Owns every object and scene, runs the frame. One World exists at a time (World::Current()).
+// The World's own entries, to place hooks beside.
+enum class WorldEntry {
+    Time,
+    FixedComponents,
+    StartSteps,
+    ComponentUpdate,
+    Tasks,
+    LateUpdate,
+    Gui,
+    Destroy,
+    Count
+};
+
+namespace detail {
+size_t NewSystemSlot();
+// A small number per system type, the same in every World.
+template <class T>
+size_t SystemSlot() {
+    static const size_t slot = NewSystemSlot();
+    return slot;
+}
+} // namespace detail
+
+// Owns every object and scene, its systems, and runs the frame. One World exists at a time
+// (World::Current()).
+//
+// Systems are the World's servers (physics, navigation, rendering, input, UI, the preference
+// commit, ...): at most one of each type, made on first use and torn down in the reverse order
+// of their making, after every object is gone, so OnDestroy and component destructors may still
+// reach them. A system is a plain class made with T(World&, args...); one made inside another's
+// constructor goes after it. Systems attach their frame entries when made and hold them by
+// HookId or ScopedHook (engine/core/ScopedHook.h).
 class World {
 public:
     explicit World(std::unique_ptr<IClock> clock = std::make_unique<RealClock>());
     World(const World&) = delete;
     World& operator=(const World&) = delete;
-    // Destroys every object (OnDisable and OnDestroy run) and every pending task.
+    // Destroys every pending task and every object (OnDisable and OnDestroy run), runs the
+    // end-of-frame commits once more, then tears the systems down, newest first.
     ~World();
 
     static World& Current();
     static World* CurrentOrNull();
     // Unique among all Worlds of the process, never reused: tells a new World apart from a
-    // destroyed one that happened to live at the same address.
+    // destroyed one that happened to live at the same address (logs, tests). State kept per
+    // World belongs in a system, not beside a remembered serial.
     uint64_t Serial() const { return _serial; }
-    uint64_t Id() const { return _serial; }
+
+    // --- Systems ---
+    // The World's T, made with T(World&) if there is none yet.
+    template <class T>
+    T& System() {
+        if (T* s = FindSystem<T>()) return *s;
+        return AddSystem<T>();
+    }
+    // Makes the World's T with T(World&, args...). Throws std::logic_error when there is one
+    // already, when T is being made (its constructor asked for itself) or once the systems are
+    // being torn down.
+    template <class T, class... Args>
+    T& AddSystem(Args&&... args) {
+        const size_t slot = detail::SystemSlot<T>();
+        BeginSystem(slot);
+        T* made = nullptr;
+        try {
+            made = new T(*this, std::forward<Args>(args)...);
+        } catch (...) {
+            AbandonSystem(slot);
+            throw;
+        }
+        FinishSystem(slot, made, [](void* p) { delete static_cast<T*>(p); });
+        return *made;
+    }
+    // The World's T, or null if none was made (or it is already torn down). Allocates nothing.
+    template <class T>
+    T* FindSystem() const {
+        const size_t slot = detail::SystemSlot<T>();
+        return slot < _systems.size() ? static_cast<T*>(_systems[slot].system) : nullptr;
+    }
 
     // --- Frame ---
     // Runs one whole frame.
@@ -60,12 +127,19 @@ public:
     Time& GetTime() { return _time; }
     TaskScheduler& Tasks() { return *_tasks; }
 
-    // Adds `fn` to a phase; `relativeTo` names an entry for Before and After. Returns an id for
-    // RemoveHook. Hooks added while their phase runs take part from the next frame, except in
-    // EndOfFrame, where they run at the end of this one.
+    // Adds `fn` to a phase and returns its handle. Before and After place it beside the entry
+    // `relativeTo` of the same phase (a hook's handle, or Entry(...)); a handle that is not a live
+    // entry of that phase throws std::invalid_argument. Hooks added while their phase runs take
+    // part from the next frame (beside `relativeTo` if it is still there, else at the end),
+    // except in EndOfFrame, where they run at the end of this one. `name` is for diagnostics.
     HookId AddHook(Phase phase, std::string name, std::function<void()> fn, HookPlace place = HookPlace::End,
-                   std::string_view relativeTo = {});
+                   HookId relativeTo = {});
+    // Takes the entry out of its phase; if that phase is running, the entry does not run again,
+    // even later in this pass. Unknown or already removed handles are ignored.
     void RemoveHook(HookId id);
+    // The handle of one of the World's own entries.
+    HookId Entry(WorldEntry entry) const { return _entries[size_t(entry)]; }
+    // The entries' names, in order (diagnostics and tests).
     std::vector<std::string> HookNames(Phase phase) const;
     // Called once after the frame's deferred destruction (and at World teardown): commit work.
     // One added during the end of frame runs in this frame already.
@@ -128,11 +202,21 @@ private:
     struct PendingHook {
         HookEntry entry;
         HookPlace place;
-        std::string relativeTo;
+        HookId relativeTo;
+    };
+    struct SystemEntry {
+        void* system = nullptr;
+        void (*destroy)(void*) = nullptr;
+        bool making = false;
     };
 
     void RunPhase(Phase phase);
-    void InsertHook(Phase phase, HookEntry entry, HookPlace place, std::string_view relativeTo);
+    void InsertHook(Phase phase, HookEntry entry, HookPlace place, HookId relativeTo);
+    bool IsEntryOf(Phase phase, HookId id) const;
+    void BeginSystem(size_t slot);
+    void AbandonSystem(size_t slot);
+    void FinishSystem(size_t slot, void* system, void (*destroy)(void*));
+    void TearDownSystems();
     void RunEntries(std::vector<std::unique_ptr<HookEntry>>& entries);
     void RunStartSteps();
     void RunTickList(int slot, void (*call)(Component&));
@@ -167,6 +251,11 @@ private:
     std::vector<std::unique_ptr<HookEntry>> _phases[size_t(Phase::Count)];
     bool _phaseDirty[size_t(Phase::Count)] = {};
     std::vector<PendingHook> _pendingHooks[size_t(Phase::Count)];
+    HookId _entries[size_t(WorldEntry::Count)];
+
+    std::vector<SystemEntry> _systems; // by slot
+    std::vector<size_t> _systemOrder;  // slots, in the order the systems were made
+    bool _systemsClosed = false;
 
     std::vector<std::unique_ptr<Scene>> _scenes;
     Scene* _persistent = nullptr;

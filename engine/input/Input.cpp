@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cmath>
 
+#include "engine/core/ScopedHook.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
@@ -54,7 +55,15 @@ struct InputState {
     AxisSettings settings;
     Axis horizontal{{KeyCode::D, KeyCode::RightArrow}, {KeyCode::A, KeyCode::LeftArrow}};
     Axis vertical{{KeyCode::W, KeyCode::UpArrow}, {KeyCode::S, KeyCode::DownArrow}};
-    uint64_t attachedWorld = 0;
+};
+
+// The "Input" entry of one World.
+struct InputFrame {
+    explicit InputFrame(World& world)
+        : hook(world, world.AddHook(
+                          Phase::EarlyUpdate, "Input", [] { Input::Update(Time::Get().UnscaledDeltaTime()); },
+                          HookPlace::Start)) {}
+    ScopedHook hook;
 };
 
 InputState& S() {
@@ -339,15 +348,8 @@ void Input::Update(float dt) {
     StepAxis(s.vertical, s, dt);
 }
 
-void Input::Attach(World& world) {
-    InputState& s = S();
-    if (s.attachedWorld == world.Id()) return;
-    s.attachedWorld = world.Id();
-    for (const std::string& name : world.HookNames(Phase::EarlyUpdate))
-        if (name == "Input") return; // attached before a reset
-    world.AddHook(
-        Phase::EarlyUpdate, "Input", [] { Input::Update(Time::Get().UnscaledDeltaTime()); },
-        HookPlace::Start);
+HookId Input::Attach(World& world) {
+    return world.System<InputFrame>().hook.Id();
 }
 
 size_t Input::QueuedCount() {

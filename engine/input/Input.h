@@ -11,6 +11,7 @@
 namespace engine {
 
 class World;
+struct HookId;
 
 enum class PointerPhase : uint8_t { Down, Move, Up };
 
@@ -101,8 +102,9 @@ public:
     // Delivers the queued events and advances the axes by `deltaSeconds`. The "Input" entry calls
     // it with the frame's unscaled step; call it directly only without a World.
     static void Update(float deltaSeconds);
-    // Adds the "Input" entry at the start of EarlyUpdate of `world` (once per World).
-    static void Attach(World& world);
+    // Gives `world` its "Input" entry, at the start of EarlyUpdate, if it has none yet; returns
+    // the entry (to place hooks beside it).
+    static HookId Attach(World& world);
     // Events waiting for the next Update.
     static size_t QueuedCount();
     // Back to the state of a fresh process: no listeners, no keys, empty queue (tests).

@@ -7,7 +7,7 @@
 namespace engine {
 
 void NavAgent::OnEnable() {
-    NavSystem::For(GetWorld()).Add(*this);
+    GetWorld().System<NavSystem>().Add(*this);
 }
 
 void NavAgent::OnDisable() {

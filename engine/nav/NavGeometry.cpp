@@ -7,17 +7,17 @@
 namespace engine {
 
 void NavWalkable::OnEnable() {
-    NavSystem::For(GetWorld()).Add(*this);
+    GetWorld().System<NavSystem>().Add(*this);
 }
 void NavWalkable::OnDisable() {
-    if (NavSystem* s = NavSystem::Find(GetWorld())) s->Remove(*this);
+    if (NavSystem* s = GetWorld().FindSystem<NavSystem>()) s->Remove(*this);
 }
 
 void NavObstacle::OnEnable() {
-    NavSystem::For(GetWorld()).Add(*this);
+    GetWorld().System<NavSystem>().Add(*this);
 }
 void NavObstacle::OnDisable() {
-    if (NavSystem* s = NavSystem::Find(GetWorld())) s->Remove(*this);
+    if (NavSystem* s = GetWorld().FindSystem<NavSystem>()) s->Remove(*this);
 }
 
 } // namespace engine

@@ -8,7 +8,7 @@ namespace engine {
 namespace {
 NavSystem* CurrentSystem() {
     World* w = World::CurrentOrNull();
-    return w ? NavSystem::Find(*w) : nullptr;
+    return w ? w->FindSystem<NavSystem>() : nullptr;
 }
 } // namespace
 

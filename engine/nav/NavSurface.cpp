@@ -7,30 +7,31 @@
 namespace engine {
 
 void NavSurface::OnEnable() {
-    NavSystem& system = NavSystem::For(GetWorld());
+    NavSystem& system = GetWorld().System<NavSystem>();
     if (system.Add(*this)) system.BuildNow(*this);
 }
 
 void NavSurface::OnDisable() {
-    if (NavSystem* s = NavSystem::Find(GetWorld())) s->Remove(*this);
+    if (NavSystem* s = GetWorld().FindSystem<NavSystem>()) s->Remove(*this);
 }
 
 bool NavSurface::BuildNow() {
-    NavSystem* s = IsActiveAndEnabled() ? NavSystem::Find(GetWorld()) : nullptr;
+    NavSystem* s = IsActiveAndEnabled() ? GetWorld().FindSystem<NavSystem>() : nullptr;
     return s && s->BuildNow(*this);
 }
 
 void NavSurface::RequestUpdate() {
-    if (NavSystem* s = IsActiveAndEnabled() ? NavSystem::Find(GetWorld()) : nullptr) s->RequestUpdate(*this);
+    if (NavSystem* s = IsActiveAndEnabled() ? GetWorld().FindSystem<NavSystem>() : nullptr)
+        s->RequestUpdate(*this);
 }
 
 bool NavSurface::IsBuilding() const {
-    NavSystem* s = IsActiveAndEnabled() ? NavSystem::Find(GetWorld()) : nullptr;
+    NavSystem* s = IsActiveAndEnabled() ? GetWorld().FindSystem<NavSystem>() : nullptr;
     return s && s->IsBuilding(*this);
 }
 
 uint32_t NavSurface::BuildCount() const {
-    NavSystem* s = IsActiveAndEnabled() ? NavSystem::Find(GetWorld()) : nullptr;
+    NavSystem* s = IsActiveAndEnabled() ? GetWorld().FindSystem<NavSystem>() : nullptr;
     return s ? s->BuildCount(*this) : 0;
 }
 

@@ -34,10 +34,6 @@ constexpr float kSameDestination = 0.01f;
 constexpr float kSlideDestination = 1.0f;
 constexpr int kCornerLookahead = 8;
 
-// One World at a time; its frame entry holds the only strong reference.
-World* g_world = nullptr;
-std::weak_ptr<NavSystem> g_system;
-
 glm::vec3 ToVec(const float* v) {
     return {v[0], v[1], v[2]};
 }
@@ -57,22 +53,6 @@ bool IsPending(unsigned char targetState) {
 
 // ---------------------------------------------------------------------------------------------
 // Life
-
-NavSystem& NavSystem::For(World& world) {
-    if (NavSystem* s = Find(world)) return *s;
-    std::shared_ptr<NavSystem> system(new NavSystem(world));
-    world.AddHook(
-        Phase::PreLateUpdate, "NavAgents", [system] { system->Tick(); }, HookPlace::Before, "LateUpdate");
-    g_world = &world;
-    g_system = system;
-    return *system;
-}
-
-NavSystem* NavSystem::Find(World& world) {
-    if (g_world != &world) return nullptr;
-    // The frame entry keeps it alive; a new World at the old address finds the old one expired.
-    return g_system.lock().get();
-}
 
 NavSystem::NavSystem(World& world) : _world(&world) {
     _mesh = dtAllocNavMesh();
@@ -95,6 +75,9 @@ NavSystem::NavSystem(World& world) : _world(&world) {
         throw std::runtime_error("navigation: could not set up the navigation mesh");
     }
     GrowCrowd();
+    _tick = ScopedHook(world, world.AddHook(
+                                  Phase::PreLateUpdate, "NavAgents", [this] { Tick(); }, HookPlace::Before,
+                                  world.Entry(WorldEntry::LateUpdate)));
 }
 
 NavSystem::~NavSystem() {

@@ -12,6 +12,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/ScopedHook.h"
 #include "engine/nav/NavBuilder.h"
 #include "engine/nav/NavMesh.h"
 
@@ -30,15 +31,11 @@ class NavWalkable;
 class NavObstacle;
 
 // Owns one dtNavMesh (a single tile, replaced on every rebuild so agents survive), the query and
-// the crowd, the background build and the "NavAgents" frame entry. Made on first use; the World's
-// frame entry owns it, so it goes with the World, after every component's OnDestroy.
+// the crowd, the background build and the "NavAgents" frame entry (just before LateUpdate). A
+// World system (world.System<NavSystem>()), made on first use and gone with the World, after
+// every component's OnDestroy.
 class NavSystem {
 public:
-    // The navigation of `world`, made (with its frame entry) on first use.
-    static NavSystem& For(World& world);
-    // The navigation of `world`, or null if nothing has used it.
-    static NavSystem* Find(World& world);
-
     NavSystem(const NavSystem&) = delete;
     NavSystem& operator=(const NavSystem&) = delete;
     // Waits for a running build (asked to stop first).
@@ -84,6 +81,7 @@ private:
         std::thread thread;
     };
 
+    friend class World;
     explicit NavSystem(World& world);
     // The frame entry: finished builds go in, agents steer, the crowd moves, transforms follow.
     void Tick();
@@ -123,6 +121,7 @@ private:
     std::optional<NavBuildInput> _pending;
     uint64_t _epoch = 0; // bumped when a running job's result must be thrown away
     uint32_t _buildCount = 0;
+    ScopedHook _tick;
 };
 
 } // namespace engine

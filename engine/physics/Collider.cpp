@@ -30,7 +30,7 @@ float MaxComponent(const glm::vec3& v) {
 Collider::~Collider() {
     // Normally gone in OnDisable; this covers a collider freed while still registered.
     if (_proxy.get())
-        if (PhysicsWorld* pw = PhysicsWorld::Instance()) pw->RemoveCollider(*this);
+        if (PhysicsWorld* pw = PhysicsWorld::Current()) pw->RemoveCollider(*this);
 }
 
 void Collider::SetCenter(const glm::vec3& center) {
@@ -46,15 +46,15 @@ void Collider::SetTrigger(bool trigger) {
 }
 
 void Collider::ShapeChanged() {
-    if (_proxy.get()) PhysicsWorld::Instance()->ColliderChanged(*this);
+    if (_proxy.get()) PhysicsWorld::Current()->ColliderChanged(*this);
 }
 
 void Collider::OnEnable() {
-    PhysicsWorld::Of(GetWorld()).AddCollider(*this);
+    GetWorld().System<PhysicsWorld>().AddCollider(*this);
 }
 
 void Collider::OnDisable() {
-    if (_proxy.get()) PhysicsWorld::Instance()->RemoveCollider(*this);
+    if (_proxy.get()) PhysicsWorld::Current()->RemoveCollider(*this);
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {

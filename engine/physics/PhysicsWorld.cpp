@@ -69,8 +69,6 @@ using detail::JointProxy;
 
 namespace {
 
-PhysicsWorld* s_instance = nullptr;
-
 // Unlimited rays are cut here; single precision keeps hit points exact to well under a
 // millimetre at this length (the hit fraction carries the precision, not the segment).
 constexpr float kLongestRay = 1e6f;
@@ -610,32 +608,18 @@ struct PhysicsWorld::Impl {
 
 // ---------------------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(World& world) : _world(&world), _impl(std::make_unique<Impl>()) {}
-
-PhysicsWorld::~PhysicsWorld() {
-    if (s_instance == this) s_instance = nullptr;
+PhysicsWorld::PhysicsWorld(World& world) : _world(&world), _impl(std::make_unique<Impl>()) {
+    _step = ScopedHook(world, world.AddHook(
+                                  Phase::FixedUpdate, "Physics",
+                                  [this] { Simulate(_world->GetTime().FixedDeltaTime()); }, HookPlace::After,
+                                  world.Entry(WorldEntry::FixedComponents)));
 }
 
-PhysicsWorld* PhysicsWorld::Instance() {
-    return s_instance;
-}
+PhysicsWorld::~PhysicsWorld() = default;
 
-PhysicsWorld& PhysicsWorld::Of(World& world) {
-    if (s_instance && s_instance->_world == &world) return *s_instance;
-    if (s_instance) throw std::logic_error("the physics world of another World still exists");
-    // The frame entry owns the physics world, so it lives exactly as long as the World's phases,
-    // which outlive every object.
-    auto owner = std::shared_ptr<PhysicsWorld>(new PhysicsWorld(world));
-    s_instance = owner.get();
-    world.AddHook(
-        Phase::FixedUpdate, "Physics",
-        [owner] { owner->Simulate(owner->_world->GetTime().FixedDeltaTime()); }, HookPlace::After,
-        "FixedComponents");
-    return *owner;
-}
-
-PhysicsWorld* PhysicsWorld::Find(const World& world) {
-    return s_instance && s_instance->_world == &world ? s_instance : nullptr;
+PhysicsWorld* PhysicsWorld::Current() {
+    World* w = World::CurrentOrNull();
+    return w ? w->FindSystem<PhysicsWorld>() : nullptr;
 }
 
 glm::vec3 PhysicsWorld::Gravity() const {
@@ -862,7 +846,8 @@ void PhysicsWorld::JointChanged(SpringJoint& j) {
 
 bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit, float maxDistance,
                       LayerMask mask, QueryTriggers triggers) {
-    return PhysicsWorld::Of(World::Current()).Raycast(origin, direction, hit, maxDistance, mask, triggers);
+    return World::Current().System<PhysicsWorld>().Raycast(origin, direction, hit, maxDistance, mask,
+                                                           triggers);
 }
 
 } // namespace engine

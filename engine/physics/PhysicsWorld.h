@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Layers.h"
+#include "engine/core/ScopedHook.h"
 #include "engine/physics/Physics.h"
 
 namespace engine {
@@ -16,9 +17,9 @@ class Collider;
 class Rigidbody;
 class SpringJoint;
 
-// The physics scene of one World, on Bullet. Made on first use (the first collider, body or
-// query) and owned by the World's "Physics" entry in the FixedUpdate phase, right after
-// "FixedComponents": it goes away with the World, after every object.
+// The physics scene of one World, on Bullet: a World system (world.System<PhysicsWorld>()), made
+// on first use (the first collider, body or query) and gone with the World, after every object.
+// Its "Physics" entry steps it in the FixedUpdate phase, right after FixedComponents.
 //
 // Each fixed step (0.02 s of scaled time) is simulated in equal substeps (see MinSubsteps). Before
 // the step, kinematic bodies and static colliders take their poses from their transforms
@@ -31,11 +32,6 @@ class SpringJoint;
 // disabled component) take no part in anything.
 class PhysicsWorld {
 public:
-    // The physics world of `world`, made now if there is none yet.
-    static PhysicsWorld& Of(World& world);
-    // The physics world of `world`, or null when none was made.
-    static PhysicsWorld* Find(const World& world);
-
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
     ~PhysicsWorld();
@@ -76,8 +72,10 @@ private:
     friend class SpringJoint;
     struct Impl;
 
+    friend class World;
     explicit PhysicsWorld(World& world);
-    static PhysicsWorld* Instance();
+    // The current World's, or null.
+    static PhysicsWorld* Current();
 
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
@@ -94,6 +92,7 @@ private:
     World* _world;
     int _minSubsteps = 1;
     std::unique_ptr<Impl> _impl;
+    ScopedHook _step;
 };
 
 } // namespace engine

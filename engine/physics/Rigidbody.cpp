@@ -8,19 +8,19 @@ namespace engine {
 
 Rigidbody::~Rigidbody() {
     if (_proxy.get())
-        if (PhysicsWorld* pw = PhysicsWorld::Instance()) pw->RemoveBody(*this);
+        if (PhysicsWorld* pw = PhysicsWorld::Current()) pw->RemoveBody(*this);
 }
 
 void Rigidbody::OnEnable() {
-    PhysicsWorld::Of(GetWorld()).AddBody(*this);
+    GetWorld().System<PhysicsWorld>().AddBody(*this);
 }
 
 void Rigidbody::OnDisable() {
-    if (_proxy.get()) PhysicsWorld::Instance()->RemoveBody(*this);
+    if (_proxy.get()) PhysicsWorld::Current()->RemoveBody(*this);
 }
 
 void Rigidbody::Changed(bool rebuild) {
-    if (_proxy.get()) PhysicsWorld::Instance()->BodyChanged(*this, rebuild);
+    if (_proxy.get()) PhysicsWorld::Current()->BodyChanged(*this, rebuild);
 }
 
 void Rigidbody::SetMass(float mass) {
@@ -70,25 +70,25 @@ void Rigidbody::SetCollisionDetection(CollisionDetection mode) {
 glm::vec3 Rigidbody::Velocity() const {
     if (!_proxy.get()) return _velocity;
     glm::vec3 linear, angular;
-    PhysicsWorld::Instance()->ReadBodyVelocity(*this, linear, angular);
+    PhysicsWorld::Current()->ReadBodyVelocity(*this, linear, angular);
     return linear;
 }
 
 glm::vec3 Rigidbody::AngularVelocity() const {
     if (!_proxy.get()) return _angularVelocity;
     glm::vec3 linear, angular;
-    PhysicsWorld::Instance()->ReadBodyVelocity(*this, linear, angular);
+    PhysicsWorld::Current()->ReadBodyVelocity(*this, linear, angular);
     return angular;
 }
 
 void Rigidbody::SetVelocity(const glm::vec3& velocity) {
     _velocity = velocity;
-    if (_proxy.get()) PhysicsWorld::Instance()->SetBodyVelocity(*this, &velocity, nullptr);
+    if (_proxy.get()) PhysicsWorld::Current()->SetBodyVelocity(*this, &velocity, nullptr);
 }
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& velocity) {
     _angularVelocity = velocity;
-    if (_proxy.get()) PhysicsWorld::Instance()->SetBodyVelocity(*this, nullptr, &velocity);
+    if (_proxy.get()) PhysicsWorld::Current()->SetBodyVelocity(*this, nullptr, &velocity);
 }
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {

@@ -10,7 +10,7 @@ namespace engine {
 
 SpringJoint::~SpringJoint() {
     if (_proxy.get())
-        if (PhysicsWorld* pw = PhysicsWorld::Instance()) pw->RemoveJoint(*this);
+        if (PhysicsWorld* pw = PhysicsWorld::Current()) pw->RemoveJoint(*this);
 }
 
 void SpringJoint::OnCreate() {
@@ -19,7 +19,7 @@ void SpringJoint::OnCreate() {
 
 void SpringJoint::OnEnable() {
     if (_autoConfigure && !_anchorConfigured) ConfigureAnchor();
-    PhysicsWorld::Of(GetWorld()).AddJoint(*this);
+    GetWorld().System<PhysicsWorld>().AddJoint(*this);
 }
 
 void SpringJoint::ConfigureAnchor() {
@@ -37,7 +37,7 @@ void SpringJoint::Reconfigure() {
 }
 
 void SpringJoint::OnDisable() {
-    if (_proxy.get()) PhysicsWorld::Instance()->RemoveJoint(*this);
+    if (_proxy.get()) PhysicsWorld::Current()->RemoveJoint(*this);
 }
 
 void SpringJoint::OnCloned(const CloneMap& map) {
@@ -45,7 +45,7 @@ void SpringJoint::OnCloned(const CloneMap& map) {
 }
 
 void SpringJoint::Changed() {
-    if (_proxy.get()) PhysicsWorld::Instance()->JointChanged(*this);
+    if (_proxy.get()) PhysicsWorld::Current()->JointChanged(*this);
 }
 
 void SpringJoint::SetConnectedBody(Rigidbody* body) {

@@ -267,6 +267,13 @@ glm::ivec2 Window::Size() const {
     return {w, h};
 }
 
+void Window::Resize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    SDL_SetWindowSize(_impl->window, width, height);
+    // Some drivers (offscreen) send no size event.
+    _impl->UpdateScreenSize();
+}
+
 glm::ivec2 Window::DrawableSize() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(_impl->window, &w, &h);

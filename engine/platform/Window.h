@@ -48,6 +48,9 @@ public:
     void ApplyScreenSettings();
 
     glm::ivec2 Size() const;
+    // Asks for a new size in window units, as a person dragging its border would; Screen follows
+    // at once. [Limits: width, height > 0]
+    void Resize(int width, int height);
     glm::ivec2 DrawableSize() const;
     // The back buffer has an alpha channel (the renderer's shadows use it).
     bool HasAlpha() const;

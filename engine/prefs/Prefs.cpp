@@ -1,7 +1,9 @@
 #include "engine/prefs/Prefs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -11,12 +13,14 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/ScopedHook.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -33,6 +37,9 @@ constexpr const char* kCreateTable =
     "NOT NULL, value ANY) STRICT, WITHOUT ROWID";
 constexpr const char* kUpsert = "INSERT INTO prefs(key,kind,value) VALUES(?1,?2,?3) "
                                 "ON CONFLICT(key) DO UPDATE SET kind=excluded.kind, value=excluded.value";
+// Stamped into the header of every store this game creates ("GSpf"); stores made before the
+// stamp existed carry 0.
+constexpr int32_t kApplicationId = 0x47537066;
 // Another program holding the file (a second copy of the game) may delay a commit this long.
 constexpr int kBusyTimeoutMs = 250;
 const char* const kSidecars[] = {"-wal", "-shm", "-journal"};
@@ -273,10 +280,28 @@ int LoadRows(sqlite3* db, const std::string& path, std::map<std::string, Prefs::
 
 } // namespace
 
+struct Prefs::FrameCommit {
+    explicit FrameCommit(World& world)
+        // Stays for the World's life; ~World runs it once more after the last OnDestroy.
+        : hook(world, world.AddEndOfFrameCommit("Preferences", [this] { Run(); })) {}
+    void Request(Prefs& p) {
+        if (std::find(stores.begin(), stores.end(), &p) == stores.end()) stores.push_back(&p);
+    }
+    void Forget(Prefs& p) { std::erase(stores, &p); }
+    void Run() {
+        for (Prefs* p : stores)
+            if (p->_saveRequested) p->Commit();
+    }
+
+    std::vector<Prefs*> stores;
+    ScopedHook hook;
+};
+
 Prefs::Prefs() = default;
 
 Prefs::~Prefs() {
-    if (World* w = World::CurrentOrNull(); w && w->Serial() == _hookWorld) w->RemoveHook(HookId{_hookId});
+    if (World* w = World::CurrentOrNull())
+        if (FrameCommit* c = w->FindSystem<FrameCommit>()) c->Forget(*this);
     Close();
 }
 
@@ -374,13 +399,7 @@ void Prefs::Save() {
 }
 
 void Prefs::RequestCommitAtEndOfFrame() {
-    World& w = World::Current();
-    if (_hookWorld == w.Serial()) return;
-    // Stays for the World's life; ~World runs it once more after the last OnDestroy.
-    _hookId = w.AddEndOfFrameCommit("Preferences", [this] {
-                   if (_saveRequested) Commit();
-               }).value;
-    _hookWorld = w.Serial();
+    World::Current().System<FrameCommit>().Request(*this);
 }
 
 bool Prefs::CommitNow() {
@@ -514,6 +533,22 @@ Prefs::OpenResult Prefs::TryOpen(const std::string& path, std::string& reason) {
         reason = "it fails its integrity check (" + check + ")";
         return OpenResult::Unreadable;
     }
+    // Only a new file or one holding nothing but our table is ours: a healthy database of
+    // another program must not be switched to our log or given our table.
+    const std::string appId = d->QueryText("PRAGMA application_id", rc);
+    if (rc != SQLITE_OK) return fail(rc, d->Error());
+    if (appId != "0" && appId != std::to_string(kApplicationId)) {
+        reason = "it is another program's database (application id " + appId + ")";
+        return OpenResult::Unreadable;
+    }
+    const std::string foreign = d->QueryText("SELECT group_concat(type || ' ' || name, ', ') FROM "
+                                             "sqlite_schema WHERE NOT (type='table' AND name='prefs')",
+                                             rc);
+    if (rc != SQLITE_OK) return fail(rc, d->Error());
+    if (!foreign.empty()) {
+        reason = "it is another program's database (it holds " + foreign + ")";
+        return OpenResult::Unreadable;
+    }
     int tables = 0;
     d->QueryText("SELECT name FROM sqlite_schema WHERE type='table' AND name='prefs'", rc, &tables);
     if (rc != SQLITE_OK) return fail(rc, d->Error());
@@ -535,8 +570,14 @@ Prefs::OpenResult Prefs::TryOpen(const std::string& path, std::string& reason) {
                    "); saves stay atomic but are slower");
     d->QueryText("PRAGMA synchronous=NORMAL", rc);
     if (rc != SQLITE_OK) return fail(rc, d->Error());
-    rc = sqlite3_exec(d->db, kCreateTable, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, d->Error());
+    if (tables == 0) {
+        rc = sqlite3_exec(d->db, kCreateTable, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, d->Error());
+        // Marks the file as ours for whoever opens it next.
+        const std::string mark = "PRAGMA application_id=" + std::to_string(kApplicationId);
+        rc = sqlite3_exec(d->db, mark.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, d->Error());
+    }
     if ((rc = d->Prepare("BEGIN IMMEDIATE", &d->begin)) != SQLITE_OK ||
         (rc = d->Prepare("COMMIT", &d->commit)) != SQLITE_OK ||
         (rc = d->Prepare("ROLLBACK", &d->rollback)) != SQLITE_OK ||

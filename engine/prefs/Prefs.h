@@ -81,6 +81,9 @@ public:
 private:
     struct Db;
     enum class OpenResult;
+    // The World system that commits, after each frame's deferred destruction, the stores saved
+    // during the frame.
+    struct FrameCommit;
 
     void Store(std::string_view key, Value v);
     void RequestCommitAtEndOfFrame();
@@ -99,10 +102,6 @@ private:
     std::string _movedAside;
     uint64_t _commitCount = 0;
     bool _commitFailing = false;
-
-    // The World whose end-of-frame commit hook is ours, by serial (its pointer may be stale).
-    uint64_t _hookWorld = 0;
-    uint32_t _hookId = 0;
 };
 
 } // namespace engine

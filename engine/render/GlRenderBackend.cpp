@@ -189,28 +189,66 @@ const char* kBlobVs = R"(#version 330 core
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iCenterDark;
 layout(location = 2) in vec4 iAxes;
+layout(location = 3) in vec4 iSoft;
 uniform mat4 uViewProjection;
-out vec2 vUv;
-out float vDark;
+out vec2 vPos;
+flat out vec2 vCore;
+flat out float vSoft;
+flat out float vDark;
 void main() {
-    vec3 w = iCenterDark.xyz + vec3(iAxes.x, 0.0, iAxes.y) * aCorner.x + vec3(iAxes.z, 0.0, iAxes.w) * aCorner.y;
+    vec2 u = iAxes.xy, v = iAxes.zw;
+    vec3 w = iCenterDark.xyz + vec3(u.x, 0.0, u.y) * aCorner.x + vec3(v.x, 0.0, v.y) * aCorner.y;
     w.y += 0.012;
-    vUv = aCorner;
+    // In metres along the patch's own axes: the soft edge is as wide everywhere.
+    vec2 ext = vec2(length(u), length(v));
+    vSoft = max(iSoft.x, 1e-3);
+    vCore = max(ext - vSoft, vec2(1e-3));
+    vPos = aCorner * ext;
     vDark = iCenterDark.w;
     gl_Position = uViewProjection * vec4(w, 1.0);
 }
 )";
 
 const char* kBlobFs = R"(#version 330 core
-in vec2 vUv;
-in float vDark;
+in vec2 vPos;
+flat in vec2 vCore;
+flat in float vSoft;
+flat in float vDark;
 uniform vec3 uColor;
 out vec4 fragColor;
 void main() {
-    float r = length(vUv);
-    float a = vDark * (1.0 - smoothstep(0.6, 1.0, r));
+    // Distance to the footprint rounded into a disc or a stadium.
+    float r = min(vCore.x, vCore.y);
+    vec2 q = abs(vPos) - (vCore - r);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    float a = vDark * (1.0 - smoothstep(-0.5 * vSoft, vSoft, d));
     fragColor = vec4(uColor, a);
 }
+)";
+
+// World texts: Dear ImGui's vertices in logical pixels, each with the depth of its text, tested
+// against the scene so that what stands in front (the avatar) hides them.
+const char* kTextVs = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aDepth;
+uniform vec2 uDisplay;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition.x / uDisplay.x * 2.0 - 1.0, 1.0 - aPosition.y / uDisplay.y * 2.0, aDepth, 1.0);
+}
+)";
+
+const char* kTextFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uFont;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uFont, vUv); }
 )";
 
 const char* kFullscreenVs = R"(#version 330 core
@@ -305,7 +343,7 @@ struct GpuQuad {
 };
 
 struct GpuBlob {
-    glm::vec4 centerDark, axes;
+    glm::vec4 centerDark, axes, soft;
 };
 
 void InstanceAttrib(GLuint location, GLint components, GLsizei stride, size_t offset) {
@@ -436,17 +474,19 @@ bool ImGuiRunsHere() {
 
 struct GlRenderBackend::Impl {
     Window& window;
-    Program mesh, quad, blob, gradient, flat, line;
+    Program mesh, quad, blob, gradient, flat, line, text;
     std::vector<GpuMesh> meshes; // by kind * kCapsuleVariants + variant
     GLuint instanceVbo = 0;
     GLuint cornerVbo = 0;
     GLuint quadVao = 0, quadVbo = 0;
     GLuint blobVao = 0, blobVbo = 0;
     GLuint lineVao = 0, lineVbo = 0;
+    GLuint textVao = 0, textVbo = 0, textDepthVbo = 0, textIbo = 0;
     GLuint emptyVao = 0;
     std::vector<GpuQuad> quads;
     std::vector<GpuBlob> blobs;
     std::unique_ptr<ImDrawList> textList;
+    std::vector<float> textDepths; // one per vertex of textList
     ImGuiContext* textContext = nullptr;
     glm::ivec2 drawable{1};
     bool alphaFixed = false;
@@ -525,7 +565,8 @@ struct GlRenderBackend::Impl {
         if (f.shadows.empty()) return;
         blobs.clear();
         for (const ShadowBlob& s : f.shadows)
-            blobs.push_back({glm::vec4(s.center, s.darkness), glm::vec4(s.axisU, s.axisV)});
+            blobs.push_back(
+                {glm::vec4(s.center, s.darkness), glm::vec4(s.axisU, s.axisV), glm::vec4(s.soft)});
         glBindBuffer(GL_ARRAY_BUFFER, blobVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(blobs.size() * sizeof(GpuBlob)), blobs.data(),
                      GL_STREAM_DRAW);
@@ -616,35 +657,58 @@ struct GlRenderBackend::Impl {
                             int(glm::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f),
                             int(glm::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f));
         };
+        textDepths.clear();
         for (const TextItem& t : f.texts) {
             if (t.text.find("<sprite") != std::string_view::npos) {
                 AddRichText(dl, font, t);
-                continue;
+            } else {
+                const char* begin = t.text.data();
+                const char* end = begin + t.text.size();
+                const ImVec2 size = font->CalcTextSizeA(t.pixelSize, FLT_MAX, 0.0f, begin, end);
+                const ImVec2 pos(t.position.x - size.x * 0.5f, t.position.y - size.y * 0.5f);
+                if (t.outline) {
+                    const float o = std::max(1.0f, t.pixelSize / 18.0f);
+                    const ImU32 oc = col(t.outlineColor);
+                    for (const ImVec2 d : {ImVec2(-o, 0), ImVec2(o, 0), ImVec2(0, -o), ImVec2(0, o)})
+                        dl.AddText(font, t.pixelSize, ImVec2(pos.x + d.x, pos.y + d.y), oc, begin, end);
+                }
+                dl.AddText(font, t.pixelSize, pos, col(t.color), begin, end);
             }
-            const char* begin = t.text.data();
-            const char* end = begin + t.text.size();
-            const ImVec2 size = font->CalcTextSizeA(t.pixelSize, FLT_MAX, 0.0f, begin, end);
-            const ImVec2 pos(t.position.x - size.x * 0.5f, t.position.y - size.y * 0.5f);
-            if (t.outline) {
-                const float o = std::max(1.0f, t.pixelSize / 18.0f);
-                const ImU32 oc = col(t.outlineColor);
-                for (const ImVec2 d : {ImVec2(-o, 0), ImVec2(o, 0), ImVec2(0, -o), ImVec2(0, o)})
-                    dl.AddText(font, t.pixelSize, ImVec2(pos.x + d.x, pos.y + d.y), oc, begin, end);
-            }
-            dl.AddText(font, t.pixelSize, pos, col(t.color), begin, end);
+            textDepths.resize(size_t(dl.VtxBuffer.Size), t.ndcDepth);
         }
-        ImDrawList* lists[] = {&dl};
-        ImDrawData data;
-        data.Valid = true;
-        data.CmdLists = lists;
-        data.CmdListsCount = 1;
-        data.TotalVtxCount = dl.VtxBuffer.Size;
-        data.TotalIdxCount = dl.IdxBuffer.Size;
-        data.DisplayPos = ImVec2(0, 0);
-        data.DisplaySize = ImVec2(float(f.logicalWidth), float(f.logicalHeight));
-        data.FramebufferScale =
-            ImVec2(float(drawable.x) / float(f.logicalWidth), float(drawable.y) / float(f.logicalHeight));
-        ImGui_ImplOpenGL3_RenderDrawData(&data);
+        if (dl.IdxBuffer.Size == 0) return;
+
+        glBindVertexArray(textVao);
+        glBindBuffer(GL_ARRAY_BUFFER, textVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(dl.VtxBuffer.Size * sizeof(ImDrawVert)), dl.VtxBuffer.Data,
+                     GL_STREAM_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, textDepthVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(textDepths.size() * sizeof(float)), textDepths.data(),
+                     GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, textIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(dl.IdxBuffer.Size * sizeof(ImDrawIdx)),
+                     dl.IdxBuffer.Data, GL_STREAM_DRAW);
+        glUseProgram(text.id);
+        glUniform2f(text.U("uDisplay"), float(f.logicalWidth), float(f.logicalHeight));
+        glUniform1i(text.U("uFont"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<intptr_t>(io.Fonts->TexID)));
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        const GLenum indexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+        for (const ImDrawCmd& cmd : dl.CmdBuffer) {
+            if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+            glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(cmd.ElemCount), indexType,
+                                     reinterpret_cast<const void*>(size_t(cmd.IdxOffset) * sizeof(ImDrawIdx)),
+                                     GLint(cmd.VtxOffset));
+        }
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glBindVertexArray(0);
     }
 
     void FixAlpha() {
@@ -666,6 +730,7 @@ GlRenderBackend::GlRenderBackend(Window& window) : _impl(std::make_unique<Impl>(
     m.gradient.Build(kFullscreenVs, kGradientFs);
     m.flat.Build(kFullscreenVs, kFlatFs);
     m.line.Build(kLineVs, kLineFs);
+    m.text.Build(kTextVs, kTextFs);
     m.meshes.resize(size_t(MeshKind::Count) * kCapsuleVariants);
     glGenBuffers(1, &m.instanceVbo);
     glGenVertexArrays(1, &m.emptyVao);
@@ -689,7 +754,28 @@ GlRenderBackend::GlRenderBackend(Window& window) : _impl(std::make_unique<Impl>(
         glBindVertexArray(0);
     };
     cornerVao(m.quadVao, m.quadVbo, 4);
-    cornerVao(m.blobVao, m.blobVbo, 2);
+    cornerVao(m.blobVao, m.blobVbo, 3);
+
+    glGenVertexArrays(1, &m.textVao);
+    glGenBuffers(1, &m.textVbo);
+    glGenBuffers(1, &m.textDepthVbo);
+    glGenBuffers(1, &m.textIbo);
+    glBindVertexArray(m.textVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.textVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                          reinterpret_cast<const void*>(offsetof(ImDrawVert, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                          reinterpret_cast<const void*>(offsetof(ImDrawVert, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
+                          reinterpret_cast<const void*>(offsetof(ImDrawVert, col)));
+    glBindBuffer(GL_ARRAY_BUFFER, m.textDepthVbo);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.textIbo);
+    glBindVertexArray(0);
 
     glGenVertexArrays(1, &m.lineVao);
     glGenBuffers(1, &m.lineVbo);
@@ -715,11 +801,12 @@ GlRenderBackend::~GlRenderBackend() {
             glDeleteBuffers(1, &g.vbo);
             glDeleteBuffers(1, &g.ibo);
         }
-    const GLuint buffers[] = {m.instanceVbo, m.cornerVbo, m.quadVbo, m.blobVbo, m.lineVbo};
+    const GLuint buffers[] = {m.instanceVbo, m.cornerVbo, m.quadVbo,      m.blobVbo,
+                              m.lineVbo,     m.textVbo,   m.textDepthVbo, m.textIbo};
     glDeleteBuffers(GLsizei(std::size(buffers)), buffers);
-    const GLuint vaos[] = {m.quadVao, m.blobVao, m.lineVao, m.emptyVao};
+    const GLuint vaos[] = {m.quadVao, m.blobVao, m.lineVao, m.textVao, m.emptyVao};
     glDeleteVertexArrays(GLsizei(std::size(vaos)), vaos);
-    for (Program* p : {&m.mesh, &m.quad, &m.blob, &m.gradient, &m.flat, &m.line})
+    for (Program* p : {&m.mesh, &m.quad, &m.blob, &m.gradient, &m.flat, &m.line, &m.text})
         glDeleteProgram(p->id);
     if (g_active == this) g_active = nullptr;
 }

@@ -10,8 +10,8 @@ namespace engine {
 //    the framebuffer scale and mouse position to match. Headless, nothing touches the context.
 //  - The UI calls ImGui::NewFrame() in EarlyUpdate or later, and ImGui::Render() before the
 //    renderer draws the UI (in "Gui", or in the callback given to Renderer::SetUiDrawCallback).
-//    Placed before the "Input" entry (Input::Attach(world), then AddHook(Phase::EarlyUpdate, ...,
-//    HookPlace::Before, "Input")), NewFrame has updated io.WantCaptureMouse and the hovered window
+//    Placed before the "Input" entry (AddHook(Phase::EarlyUpdate, ..., HookPlace::Before,
+//    Input::Attach(world))), NewFrame has updated io.WantCaptureMouse and the hovered window
 //    by the time this frame's pointer events reach the listeners, so a tap on a HUD button can be
 //    told from a joystick press.
 //  - Fonts changed after the first frame need ImGui_ImplOpenGL3_DestroyFontsTexture() and

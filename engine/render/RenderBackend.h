@@ -27,12 +27,14 @@ struct MeshBatch {
     std::vector<MeshInstance> instances;
 };
 
-// A soft dark disc on the ground: centre, and the half axes of its ellipse on the ground plane.
+// A soft dark patch on the ground under a caster: a rounded rectangle (a disc under a square
+// footprint, a stadium under a long one) whose edge fades out over `soft` metres.
 struct ShadowBlob {
     glm::vec3 center;
-    glm::vec2 axisU; // (x, z)
+    glm::vec2 axisU; // (x, z) half extent of the patch, soft edge included
     glm::vec2 axisV; // (x, z)
     float darkness;  // 0..1
+    float soft;      // metres; the same beyond the caster's ends as beyond its sides
 };
 
 // A flat quad (sprite or particle): centre and half extents along its two sides.
@@ -62,7 +64,8 @@ struct TextItem {
     Color color;
     Color outlineColor;
     bool outline;
-    float depth;
+    float depth;    // distance from the camera along its view, for sorting
+    float ndcDepth; // [-1, 1]: what stands nearer than this hides the text
 };
 
 // What one frame draws, gathered by the Renderer from the World.

@@ -22,8 +22,6 @@ namespace engine {
 
 namespace {
 
-Renderer* g_current = nullptr;
-
 constexpr int kKinds = int(MeshKind::Count);
 
 float Cross2(glm::vec2 a, glm::vec2 b) {
@@ -70,38 +68,21 @@ MeshBatch& FrameData::BatchFor(MeshKind kind, int variant, bool transparent) {
 // ---------------------------------------------------------------------------------------------
 // Renderer
 
-Renderer::Renderer(std::unique_ptr<IRenderBackend> backend) : _backend(std::move(backend)) {
+Renderer::Renderer(World& world, std::unique_ptr<IRenderBackend> backend) : _backend(std::move(backend)) {
     if (!_backend) _backend = std::make_unique<NullRenderBackend>();
-    g_current = this;
+    _beginHook = ScopedHook(
+        world, world.AddHook(
+                   Phase::Initialization, "RenderBegin", [this] { BeginFrame(); }, HookPlace::Start));
+    _renderHook =
+        ScopedHook(world, world.AddHook(
+                              Phase::PostLateUpdate, "Render", [this] { Render(); }, HookPlace::End));
 }
 
-Renderer::~Renderer() {
-    Detach();
-    if (g_current == this) g_current = nullptr;
-}
+Renderer::~Renderer() = default;
 
 Renderer* Renderer::Current() {
-    return g_current;
-}
-
-void Renderer::Attach(World& world) {
-    Detach();
-    _worldId = world.Id();
-    _beginHook = world.AddHook(
-        Phase::Initialization, "RenderBegin", [this] { BeginFrame(); }, HookPlace::Start);
-    _renderHook = world.AddHook(
-        Phase::PostLateUpdate, "Render", [this] { Render(); }, HookPlace::End);
-}
-
-void Renderer::Detach() {
-    // A World that is gone took its entries with it.
-    if (World* w = World::CurrentOrNull(); w && w->Id() == _worldId) {
-        if (_beginHook) w->RemoveHook(_beginHook);
-        if (_renderHook) w->RemoveHook(_renderHook);
-    }
-    _beginHook = {};
-    _renderHook = {};
-    _worldId = 0;
+    World* w = World::CurrentOrNull();
+    return w ? w->FindSystem<Renderer>() : nullptr;
 }
 
 void Renderer::SetUiDrawCallback(std::function<void()> callback) {
@@ -280,12 +261,26 @@ void Renderer::AddShadow(FrameData& f, const glm::mat4& model, const glm::vec3& 
         v = {0.0f, radius};
     }
     const float spread = 1.6f * (1.0f + 0.08f * height);
+    // The soft edge grows with the caster's narrow side only: scaled with the long side, a fence's
+    // shadow ran metres past its ends.
+    const float nu = glm::length(u), nv = glm::length(v);
+    const float soft = (spread - 1.0f) * std::min(nu, nv);
     const float darkness = _settings.shadowDarkness * std::clamp(1.0f - height / 3.0f, 0.2f, 1.0f);
     // Nudged away from the light, as a real shadow would fall, but staying under its caster.
     glm::vec2 away(-toLight.x, -toLight.z);
     const float slope = toLight.y > 0.2f ? 1.0f / toLight.y : 5.0f;
     away *= std::min((height + halfY) * 0.1f * slope, 0.15f * std::min(lu, lv) + 0.05f);
-    f.shadows.push_back({{c.x + away.x, ground, c.z + away.y}, u * spread, v * spread, darkness});
+    f.shadows.push_back({{c.x + away.x, ground, c.z + away.y},
+                         u * ((nu + soft) / nu),
+                         v * ((nv + soft) / nv),
+                         darkness,
+                         soft});
+}
+
+float Renderer::NdcDepth(const FrameData& f, const glm::vec3& world, float towardsCamera) const {
+    const glm::vec4 clip = f.viewProjection * glm::vec4(world - _camForward * towardsCamera, 1.0f);
+    if (clip.w <= 1e-6f) return -1.0f;
+    return std::clamp(clip.z / clip.w, -1.0f, 1.0f);
 }
 
 void Renderer::GatherSprites(FrameData& f) {
@@ -322,7 +317,8 @@ void Renderer::GatherSprites(FrameData& f) {
             Color gc = s->sprite->glyphColor;
             gc.a *= color.a;
             if (pixels >= 3.0f)
-                f.texts.push_back({s->sprite->glyph, screen, pixels, gc, Color(0.0f), false, depth});
+                f.texts.push_back({s->sprite->glyph, screen, pixels, gc, Color(0.0f), false, depth,
+                                   NdcDepth(f, pos, 0.02f)});
         }
     }
 }
@@ -406,8 +402,15 @@ void Renderer::GatherTexts(FrameData& f) {
         if (screen.x < -margin || screen.x > float(f.logicalWidth) + margin || screen.y < -pixels ||
             screen.y > float(f.logicalHeight) + pixels)
             continue;
-        f.texts.push_back(
-            {w->text, screen, std::min(pixels, 400.0f), w->color, w->outlineColor, w->outline, depth});
+        // The text stands up towards the camera from its point, so its lower half would dip into
+        // the floor it labels: only what stands further forward than about the text's own half
+        // height (the avatar passing in front) hides it.
+        int lines = 1;
+        for (char c : w->text)
+            lines += c == '\n';
+        const float halfHeight = 0.5f * float(lines) * w->size * std::fabs(t.LossyScale().y);
+        f.texts.push_back({w->text, screen, std::min(pixels, 400.0f), w->color, w->outlineColor, w->outline,
+                           depth, NdcDepth(f, pos, 1.5f * halfHeight + 0.15f)});
     }
 }
 

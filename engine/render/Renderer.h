@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/ScopedHook.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderBackend.h"
 
@@ -30,7 +31,9 @@ struct RenderSettings {
     glm::vec3 defaultLightAngles{65.0f, -25.0f, 0.0f};
 };
 
-// Draws the World through the main camera once per frame.
+// Draws the World through the main camera once per frame. A World system: world.System<Renderer>()
+// draws nowhere (the null backend, headless); world.AddSystem<Renderer>(backend) draws through
+// `backend`, which must not outlive what it draws into (the window).
 //
 // Frame order (PostLateUpdate): "Tweens" (placed before "Gui" by the tween engine) -> "Gui"
 // (immediate-mode GUI callbacks) -> "Render": the 3D scene (opaque meshes, blob shadows, lines,
@@ -39,21 +42,18 @@ struct RenderSettings {
 // "RenderBegin" lets the backend prepare (Dear ImGui's platform NewFrame; see ImGuiBridge.h).
 class Renderer {
 public:
-    explicit Renderer(std::unique_ptr<IRenderBackend> backend = std::make_unique<NullRenderBackend>());
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
     ~Renderer();
 
-    // The renderer made last, or null.
+    // The current World's renderer, or null.
     static Renderer* Current();
-
-    // Adds "RenderBegin" and "Render" to `world` (replacing an earlier attachment).
-    void Attach(World& world);
-    void Detach();
 
     // What the two entries run.
     void BeginFrame();
     void Render();
+    // The "Render" entry, for what must run just before it.
+    HookId RenderEntry() const { return _renderHook.Id(); }
 
     // Fills `out` with what the main camera sees now (what Render draws).
     void Gather(FrameData& out);
@@ -76,12 +76,18 @@ public:
     uint64_t FramesRendered() const { return _framesRendered; }
 
 private:
+    friend class World;
+    // [opt] backend: null for the null backend.
+    explicit Renderer(World& world, std::unique_ptr<IRenderBackend> backend = nullptr);
+
     void GatherMesh(FrameData& f, ARenderer& r, MeshKind kind, const glm::vec3& size,
                     const glm::vec3& center);
     void GatherSprites(FrameData& f);
     void GatherParticles(FrameData& f);
     void GatherLines(FrameData& f);
     void GatherTexts(FrameData& f);
+    // The depth of `world` moved `towardsCamera` metres nearer, in normalised device units.
+    float NdcDepth(const FrameData& f, const glm::vec3& world, float towardsCamera) const;
     bool InFrustum(const glm::vec3& center, float radius) const;
     void AddShadow(FrameData& f, const glm::mat4& model, const glm::vec3& toLight);
 
@@ -92,8 +98,7 @@ private:
     std::string _screenshotPath;
     int _screenshotsWritten = 0;
     uint64_t _framesRendered = 0;
-    uint64_t _worldId = 0;
-    HookId _beginHook, _renderHook;
+    ScopedHook _beginHook, _renderHook;
 
     // Per gather.
     glm::vec4 _planes[6];

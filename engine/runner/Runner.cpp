@@ -11,19 +11,10 @@
 namespace engine {
 
 Runner::Runner(const RunnerOptions& options) {
-    if (options.headless) {
-        _renderer = std::make_unique<Renderer>(std::make_unique<NullRenderBackend>());
-        return;
-    }
-    _window = std::make_unique<Window>(options.window);
-    _renderer = std::make_unique<Renderer>(std::make_unique<GlRenderBackend>(*_window));
+    if (!options.headless) _window = std::make_unique<Window>(options.window);
 }
 
-Runner::~Runner() {
-    // The renderer's GL objects go before the window's context.
-    _renderer.reset();
-    _window.reset();
-}
+Runner::~Runner() = default;
 
 std::unique_ptr<IClock> Runner::MakeClock() const {
     if (Headless()) return std::make_unique<VirtualClock>(1.0 / 60.0);
@@ -31,10 +22,12 @@ std::unique_ptr<IClock> Runner::MakeClock() const {
 }
 
 void Runner::Attach(World& world) {
-    if (_attachedWorld == world.Id()) return;
-    _attachedWorld = world.Id();
     Input::Attach(world);
-    _renderer->Attach(world);
+    if (world.FindSystem<Renderer>()) return;
+    if (_window)
+        world.AddSystem<Renderer>(std::make_unique<GlRenderBackend>(*_window));
+    else
+        world.AddSystem<Renderer>();
 }
 
 bool Runner::Frame(World& world) {
@@ -46,7 +39,7 @@ bool Runner::Frame(World& world) {
     const float logicalW = float(Screen::Width()), logicalH = float(Screen::Height());
     UiScreen::Set({logicalW, logicalH}, logicalW > 0.0f ? float(Screen::DrawableWidth()) / logicalW : 1.0f);
     if (!_screenshotPath.empty() && world.GetTime().FrameCount() + 1 == _screenshotFrame) {
-        _renderer->RequestScreenshot(_screenshotPath);
+        world.System<Renderer>().RequestScreenshot(_screenshotPath);
         _screenshotPath.clear();
     }
     world.Step();

@@ -27,8 +27,9 @@ struct RunLimits {
     double seconds = 0.0;
 };
 
-// The application's frame loop: a window and its renderer (or none, headless), OS events into
-// Input, World steps, and pacing to Screen::TargetFrameRate while vertical sync is off.
+// The application's frame loop: a window (or none, headless), OS events into Input, World steps,
+// and pacing to Screen::TargetFrameRate while vertical sync is off. Each World it runs gets a
+// renderer drawing into the window (or the null one); that World must go before the Runner.
 //
 //   Runner runner({.headless = false});       // throws WindowError without a display
 //   World world(runner.MakeClock());
@@ -44,11 +45,11 @@ public:
     bool Headless() const { return !_window; }
     // Null headless.
     Window* GetWindow() const { return _window.get(); }
-    Renderer& GetRenderer() { return *_renderer; }
     // The clock to make the World with: real time for a window, 1/60 s per frame headless.
     std::unique_ptr<IClock> MakeClock() const;
 
-    // Attaches Input and the renderer to `world` (done by Run and Frame as needed).
+    // Gives `world` Input and, unless it has one, a renderer of the window (done by Run and Frame
+    // as needed).
     void Attach(World& world);
     // One frame: events, a World step, pacing. False once quitting was asked for.
     bool Frame(World& world);
@@ -63,8 +64,6 @@ private:
     void Pace();
 
     std::unique_ptr<Window> _window;
-    std::unique_ptr<Renderer> _renderer;
-    uint64_t _attachedWorld = 0;
     bool _quit = false;
     std::string _screenshotPath;
     uint64_t _screenshotFrame = 0;

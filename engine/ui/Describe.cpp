@@ -66,7 +66,9 @@ void Text::Describe(TypeBuilder<Text>& t) {
         .Field("bold", &Text::bold)
         .Field("alignment", &Text::alignment)
         .Field("wrap", &Text::wrap)
-        .Field("lineSpacing", &Text::lineSpacing);
+        .Field("lineSpacing", &Text::lineSpacing)
+        .Field("bestFit", &Text::bestFit)
+        .Field("minFontSize", &Text::minFontSize);
 }
 
 void Slider::Describe(TypeBuilder<Slider>& t) {

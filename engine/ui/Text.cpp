@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -120,14 +121,49 @@ Scratch& S() {
     return s;
 }
 
+// The widest line and the height of the block laid out in `lines`.
+glm::vec2 BlockSize(const std::vector<Line>& lines, float size, float lineSpacing) {
+    float w = 0.0f;
+    for (const Line& l : lines)
+        w = std::max(w, l.width);
+    return {w, size * lineSpacing * float(lines.size() - 1) + size};
+}
+
 } // namespace
+
+float Text::DrawnSize(const ImFont* font, const UiRect& rect, float scale) const {
+    const float full = fontSize * scale;
+    if (!bestFit || scale <= 0.0f) return full;
+    Scratch& s = S();
+    auto fits = [&](float size) {
+        Tokenize(text, font, size, s.atoms);
+        BreakLines(s.atoms, wrap ? rect.Width() + 0.01f : FLT_MAX, s.lines);
+        const glm::vec2 block = BlockSize(s.lines, size, lineSpacing);
+        return block.x <= rect.Width() + 0.01f && block.y <= rect.Height() + 0.01f;
+    };
+    if (fits(full)) return full;
+    // Smaller letters never need more room: the largest whole size that fits, by halving.
+    int lo = std::max(1, int(std::ceil(std::min(minFontSize, fontSize))));
+    int hi = int(std::ceil(fontSize)) - 1;
+    int best = lo;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        if (fits(float(mid) * scale)) {
+            best = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return float(best) * scale;
+}
 
 void Text::Populate(UiMesh& mesh, const UiRect& rect, float scale) const {
     const ImFont* font = bold ? mesh.bold : mesh.regular;
     if (!font || text.empty()) return;
     const Color col = color * RendererColor();
     if (col.a <= 0.0f) return;
-    const float size = fontSize * scale;
+    const float size = DrawnSize(font, rect, scale);
     Scratch& s = S();
     Tokenize(text, font, size, s.atoms);
     BreakLines(s.atoms, wrap ? rect.Width() + 0.01f : FLT_MAX, s.lines);
@@ -163,10 +199,7 @@ glm::vec2 Text::PreferredSize(float width, float scale) const {
     Scratch& s = S();
     Tokenize(text, font, size, s.atoms);
     BreakLines(s.atoms, wrap ? width + 0.01f : FLT_MAX, s.lines);
-    float w = 0.0f;
-    for (const Line& l : s.lines)
-        w = std::max(w, l.width);
-    return {w, size * lineSpacing * float(s.lines.size() - 1) + size};
+    return BlockSize(s.lines, size, lineSpacing);
 }
 
 } // namespace engine

@@ -4,10 +4,13 @@
 
 #include "engine/ui/Graphic.h"
 
+struct ImFont;
+
 namespace engine {
 
 // A text in DejaVu Sans (or Bold) laid out in the element's rectangle: lines break at "\n" and,
-// with `wrap`, between words that would cross the right edge. Text that does not fit overflows.
+// with `wrap`, between words that would cross the right edge. Text that does not fit overflows,
+// unless `bestFit` shrinks it.
 //
 // Rich text: <sprite name=Money> (or name="Money") draws the sprite named "Money"
 // (Resources::Load<Sprite>) inline, a square as tall as the text, in the sprite's own colours; an
@@ -24,6 +27,10 @@ public:
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
     float lineSpacing = 1.0f; // multiple of fontSize between line tops
+    // Shrinks the text, in whole canvas units down to minFontSize, until it fits the rectangle
+    // (breaking lines first, with `wrap`). At minFontSize it overflows as any text does.
+    bool bestFit = false;
+    float minFontSize = 18.0f;
 
     void Populate(UiMesh& mesh, const UiRect& rect, float scale) const override;
     // The size the text takes when laid out for a rectangle `width` logical pixels wide
@@ -31,6 +38,10 @@ public:
     glm::vec2 PreferredSize(float width, float scale = 1.0f) const;
 
     static void Describe(TypeBuilder<Text>& t);
+
+private:
+    // The font size, logical pixels, the text is drawn at in `rect`.
+    float DrawnSize(const ImFont* font, const UiRect& rect, float scale) const;
 };
 
 } // namespace engine

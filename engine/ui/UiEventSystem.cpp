@@ -87,6 +87,7 @@ UiPointerData DataFor(const PointerState& s, glm::vec2 pos) {
 }
 
 const UiNode* HitNow(glm::vec2 p) {
+    if (!World::CurrentOrNull()) return nullptr; // no World, no canvases
     UiTree& tree = UiTree::Shared();
     tree.Build();
     return tree.HitTest(p);

@@ -13,6 +13,9 @@
 #include <imgui_internal.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/ScopedHook.h"
+#include "engine/render/ImGuiBridge.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/detail/UiMesh.h"
@@ -21,8 +24,6 @@
 namespace engine {
 
 namespace {
-
-UiSystem* g_current = nullptr;
 
 // Latin-1, general punctuation (dashes, quotes, ellipsis, bullets), currency signs, arrows.
 const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x205E, 0x20A0, 0x20CF, 0x2190, 0x21FF, 0};
@@ -123,10 +124,9 @@ void ApplyPhoneStyle(ImGuiStyle& st) {
 
 struct UiSystem::Impl {
     World* world = nullptr;
-    uint64_t worldId = 0;
     UiSystemOptions options;
     ImGuiContext* context = nullptr;
-    HookId beginHook, endHook;
+    ScopedHook beginHook, endHook;
     bool inFrame = false;
     float oversample = 1.0f;
 
@@ -157,14 +157,13 @@ struct UiSystem::Impl {
 };
 
 UiSystem* UiSystem::Current() {
-    return g_current;
+    World* w = World::CurrentOrNull();
+    return w ? w->FindSystem<UiSystem>() : nullptr;
 }
 
 UiSystem::UiSystem(World& world, UiSystemOptions options) : _impl(std::make_unique<Impl>()) {
-    if (g_current) throw std::logic_error("a UiSystem already exists");
     Impl& m = *_impl;
     m.world = &world;
-    m.worldId = world.Serial();
     m.options = std::move(options);
     m.oversample = OversampleFor(UiScreen::FramebufferScale());
     EnsureAtlas(m.options, m.oversample);
@@ -184,25 +183,28 @@ UiSystem::UiSystem(World& world, UiSystemOptions options) : _impl(std::make_uniq
     ApplyPhoneStyle(ImGui::GetStyle());
 
     UiEventSystem::Reset();
-    g_current = this;
-    m.beginHook = world.AddHook(
-        Phase::PostLateUpdate, "UINewFrame", [this] { BeginFrame(); }, HookPlace::Before, "Gui");
-    m.endHook = world.AddHook(
-        Phase::PostLateUpdate, "UI", [this] { EndFrame(); }, HookPlace::End);
+    m.beginHook = ScopedHook(world, world.AddHook(
+                                        Phase::PostLateUpdate, "UINewFrame", [this] { BeginFrame(); },
+                                        HookPlace::Before, world.Entry(WorldEntry::Gui)));
+    // A renderer made earlier still draws this frame's UI.
+    const Renderer* renderer = world.FindSystem<Renderer>();
+    m.endHook = ScopedHook(world, world.AddHook(
+                                      Phase::PostLateUpdate, "UI", [this] { EndFrame(); },
+                                      renderer ? HookPlace::Before : HookPlace::End,
+                                      renderer ? renderer->RenderEntry() : HookId{}));
 }
 
 UiSystem::~UiSystem() {
     Impl& m = *_impl;
-    if (World* w = World::CurrentOrNull(); w && w->Serial() == m.worldId) {
-        w->RemoveHook(m.beginHook);
-        w->RemoveHook(m.endHook);
-    }
+    m.beginHook.Reset();
+    m.endHook.Reset();
     ImGui::SetCurrentContext(m.context);
     if (m.inFrame) ImGui::EndFrame();
+    // A window's backends hold GL objects and SDL state for this context.
+    ImGuiBridge::ContextDestroying();
     ImGui::DestroyContext(m.context);
     ImGui::SetCurrentContext(nullptr);
     UiEventSystem::Reset();
-    g_current = nullptr;
 }
 
 bool UiSystem::InFrame() const {
@@ -256,8 +258,12 @@ void UiSystem::BeginFrame() {
     const float fbScale = UiScreen::FramebufferScale();
     if (const float os = OversampleFor(fbScale); os != m.oversample) {
         m.oversample = os;
+        const uint32_t generation = Atlas().generation;
         EnsureAtlas(m.options, os);
         ImGui::GetIO().FontDefault = Atlas().widget;
+        // The glyphs moved in the atlas: the texture the renderer holds must move with them, or
+        // every text samples the old picture at the new places.
+        if (Atlas().generation != generation) ImGuiBridge::ReloadFonts();
     }
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(UiScreen::Size().x, UiScreen::Size().y);

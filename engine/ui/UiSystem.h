@@ -26,27 +26,29 @@ struct UiSystemOptions {
 //
 //   "UINewFrame"  before "Gui": screen size, fonts, queued pointer input, ImGui::NewFrame()
 //   "Gui"         the components' OnGui: immediate-mode windows (engine/ui/Gui.h, or ImGui itself)
-//   "UI"          at the end: layout pass, canvases drawn into ImGui's background draw list (so
-//                 behind every immediate-mode window), ImGui::Render()
+//   "UI"          at the end, before "Render": layout pass, canvases drawn into ImGui's background
+//                 draw list (so behind every immediate-mode window), ImGui::Render()
 //
 // From the end of "UI" until the next "UINewFrame", ImGui::GetDrawData() holds the frame's whole
 // UI in logical pixels (DisplaySize = UiScreen::Size(), FramebufferScale = its scale): the renderer
-// draws it after the 3D scene in an entry placed after "UI" (or in EndOfFrame). Headless there is
-// no renderer and the draw lists are simply there to inspect. Works without a GL context.
+// draws it after the 3D scene in its "Render" entry. Headless there is no renderer and the draw
+// lists are simply there to inspect. Works without a GL context.
 // The window keeps UiScreen up to date; a platform backend's NewFrame must not be run, as it
 // would overwrite the logical display size with the window's.
 //
 // Pointer input reaches ImGui through UiEventSystem::HandlePointer, never through hover flags
 // of a previous frame: a tap on a window is routed by the windows' rectangles as last drawn.
 //
-// One UiSystem exists at a time. Make it after the World and drop it before the World goes.
+// A World system: world.System<UiSystem>(), or world.AddSystem<UiSystem>(options) for other fonts.
+// The "UI" entry goes to the end of PostLateUpdate, or just before the renderer's "Render" entry
+// when the World has a renderer already: either way the renderer draws this frame's UI.
 class UiSystem {
 public:
-    explicit UiSystem(World& world, UiSystemOptions options = {});
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
     ~UiSystem();
 
+    // The current World's UI, or null.
     static UiSystem* Current();
 
     // Between "UINewFrame" and the end of "UI": ImGui calls are allowed.
@@ -68,6 +70,9 @@ public:
     void QueuePointerLeave();
 
 private:
+    friend class World;
+    explicit UiSystem(World& world, UiSystemOptions options = {});
+
     void BeginFrame();
     void EndFrame();
     void DrawCanvases();

@@ -28,6 +28,12 @@ private:
     std::uint64_t _start;
 };
 
+// Makes `p` observable to the compiler, so an allocation made only to be counted stays: a new
+// with its delete and nothing in between may be removed at any optimisation level.
+inline void KeepAllocation(const void* p) {
+    asm volatile("" : : "g"(p) : "memory");
+}
+
 // Allocations made by the calling thread since it started (a raw reading, for benchmarks
 // that report allocations per iteration). Under AddressSanitizer counting starts with the
 // first ScopedAllocCount or call to this function.

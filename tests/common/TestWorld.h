@@ -21,6 +21,9 @@ protected:
     // Steps whole frames until at least `seconds` of virtual time have passed.
     void StepSeconds(double seconds);
     Object& Make(const char* name, Object* parent = nullptr) { return _world->CreateObject(name, parent); }
+    // Ends the World early, for a test whose World must go before something it holds (a
+    // window its renderer draws into). world() is gone afterwards.
+    void EndWorld() { _world.reset(); }
 
 private:
     VirtualClock* _clock;

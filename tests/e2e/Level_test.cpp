@@ -53,6 +53,8 @@ constexpr int kStick = 0, kTapper = 1;
 class GameRun : public engine::testing::TestWorld {
 protected:
     GameRun() {
+        engine::UiScreen::Reset();
+        world().System<engine::UiSystem>();
         engine::Prefs::Get().DeleteAll();
         engine::AssetDatabase::Get().ForgetTemplates();
         engine::SceneManager::Get().LoadBuildList();
@@ -187,8 +189,6 @@ protected:
     }
 
 private:
-    std::unique_ptr<engine::UiSystem> _ui =
-        (engine::UiScreen::Reset(), std::make_unique<engine::UiSystem>(world()));
     engine::UiInputBridge _bridge;
     bool _stickDown = false;
     double _nextTap = 0.0;

@@ -121,6 +121,36 @@ TEST_F(FilterTest, RemovingAnUnvisitedItemSkipsNothingElse) {
               "DCA");
 }
 
+// Clearing the filter being walked ends the walk quietly, wherever the walk is; members added
+// after the clear wait for the next walk.
+TEST_F(FilterTest, ClearingDuringAWalkEndsIt) {
+    struct Case {
+        Item* clearAt;
+        const char* visited;
+    } cases[] = {{&d, "D"}, {&c, "DC"}, {&a, "DCBA"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.clearAt->name);
+        filter.Clear();
+        for (Item* i : {&a, &b, &c, &d})
+            filter.Add(i);
+        std::string order;
+        EXPECT_NO_THROW(order = Walk([&](Item* i) {
+                            if (i != k.clearAt) return;
+                            filter.Clear();
+                            filter.Add(&b);
+                        }));
+        EXPECT_EQ(order, k.visited);
+        EXPECT_EQ(Members(), "B");
+        EXPECT_EQ(Walk(), "B");
+    }
+    // The same through the enumerator protocol.
+    filter.Add(&c);
+    auto& e = filter.GetEnumerator();
+    ASSERT_TRUE(e.MoveNext());
+    filter.Clear();
+    EXPECT_FALSE(e.MoveNext());
+}
+
 TEST_F(FilterTest, EnumeratorProtocolAndErrors) {
     filter.Add(&a);
     auto& e = filter.GetEnumerator();

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,118 @@ TEST_F(PileTest, NotesAddedDuringACollectionAreCarriedAlongAndCreditedOnce) {
     EXPECT_EQ(pile.Amount.Value(), 0);
     EXPECT_EQ(pile.Count(), 0);
     EXPECT_EQ(NotesOut(*money), 0);
+}
+
+// Stations pay into piles while the player stands on them. Whatever the order of payments,
+// arrivals, departures and level unloads, every unit paid in is credited exactly once, except
+// the units still on the pile when its level unloads, and the pile never stays busy.
+TEST_F(PileTest, EveryUnitPaidInIsCreditedOnceWhateverTheInterleaving) {
+    ModelLootableStack& pile = MakePile();
+    LooterComponent& player = MakeLooter({30, 0, 0});
+    const glm::vec3 near(1, 0, 0), far(30, 0, 0);
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        auto roll = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const int start = Money();
+        int owed = 0; // paid in and not lost to an unload
+        for (int op = 0; op < 40; ++op) {
+            switch (roll(0, 5)) {
+            case 0:
+            case 1: {
+                const int amount = roll(1, 12);
+                pile.Append(amount);
+                owed += amount;
+                break;
+            }
+            case 2:
+                player.GetTransform().SetPosition(near);
+                break;
+            case 3:
+                player.GetTransform().SetPosition(far);
+                break;
+            case 4:
+                if (roll(0, 3) == 0) {
+                    owed -= pile.Amount.Value();
+                    loader->unload.Invoke();
+                }
+                break;
+            default:
+                break;
+            }
+            const int frames = roll(0, 12);
+            for (int f = 0; f < frames; ++f) {
+                world().Step();
+                ASSERT_EQ(Money() - start + pile.Amount.Value(), owed) << "credited twice or dropped";
+            }
+        }
+        // The player stays on the pile until everything has been collected.
+        player.GetTransform().SetPosition(near);
+        StepSeconds(4.0);
+        EXPECT_EQ(Money() - start, owed);
+        EXPECT_EQ(pile.Amount.Value(), 0);
+        EXPECT_EQ(pile.Count(), 0);
+        EXPECT_FALSE(pile.IsCollecting());
+        player.GetTransform().SetPosition(far);
+        StepSeconds(0.7);
+        EXPECT_EQ(NotesOut(*money), 0);
+    }
+}
+
+// A collection takes at most ChainLength notes; a pile refilled while it is being collected
+// may hold more in all. The rest is collected by the next chain, never dropped.
+TEST_F(PileTest, APileRefilledPastOneChainDuringACollectionIsCollectedInFull) {
+    ModelLootableStack& pile = MakePile();
+    pile.Append(50);
+    StepUntilIdle(pile);
+    MakeLooter({1, 0, 0});
+    world().Step();
+    ASSERT_TRUE(pile.IsCollecting());
+    StepSeconds(0.5);
+    ASSERT_GT(pile.Count(), 20);
+    pile.Append(20);
+    StepSeconds(3.0);
+    EXPECT_EQ(Money(), 70);
+    EXPECT_EQ(pile.Amount.Value(), 0);
+    EXPECT_FALSE(pile.IsCollecting());
+}
+
+// A player that vanishes while its collection runs (its last note rising included) leaves the
+// units on the pile for the next one; a pile destroyed mid-collection hands back its notes and
+// credits nothing.
+TEST_F(PileTest, DestroyedMidCollection) {
+    for (const int notes : {1, 6}) {
+        SCOPED_TRACE(notes);
+        ModelLootableStack& pile = MakePile();
+        pile.Append(notes);
+        StepUntilIdle(pile);
+        LooterComponent* gone = &MakeLooter({1, 0, 0});
+        world().Step();
+        ASSERT_TRUE(pile.IsCollecting());
+        world().Destroy(gone->GetObject());
+        StepSeconds(0.5);
+        EXPECT_EQ(Money(), 0);
+        EXPECT_EQ(pile.Amount.Value(), notes);
+        EXPECT_FALSE(pile.IsCollecting());
+        LooterComponent& next = MakeLooter({1, 0, 0});
+        StepSeconds(0.5);
+        EXPECT_EQ(Money(), notes);
+        EXPECT_EQ(pile.Amount.Value(), 0);
+
+        next.GetTransform().SetPosition({30, 0, 0});
+        pile.Append(5);
+        StepUntilIdle(pile);
+        next.GetTransform().SetPosition({1, 0, 0});
+        world().Step();
+        ASSERT_TRUE(pile.IsCollecting());
+        world().Destroy(pile.GetObject());
+        StepSeconds(0.7);
+        EXPECT_EQ(Money(), notes) << "nothing credited from a destroyed pile";
+        EXPECT_EQ(NotesOut(*money), 0);
+        world().Destroy(next.GetObject());
+        world().Step();
+        balance->Receive(*money, -Money());
+    }
 }
 
 TEST_F(PileTest, StartingGiftIsGivenOncePerLevel) {

@@ -49,12 +49,14 @@ TEST_F(LevelProgressTest, CountsTheBuiltNodesOfTheListIncludingMissingOnesInTheT
     world().Step();
     EXPECT_FLOAT_EQ(bar.Progress().Value(), 0.375f);
     EXPECT_EQ(bar.ProgressLabel().Value(), "3");
+    EXPECT_EQ(bar.ProgressOfTotal().Value(), "3/8");
 
     Get<ModelLevelNode>("N1").Upgrade();
     world().Destroy(Find("N0"));
     world().Step();
     world().Step();
     EXPECT_FLOAT_EQ(bar.Progress().Value(), 0.375f) << "a destroyed node counts as not built";
+    EXPECT_EQ(bar.ProgressOfTotal().Value(), "3/8");
     world().Destroy(Find("Progress"));
     world().Step();
     EXPECT_FALSE(bar.Visible().Value());

@@ -3,16 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PublisherSdk.h"
 #include "engine/prefs/Prefs.h"
 #include "foundation/Locator.h"
+#include "player/CameraState.h"
 #include "quests/AQuestCount.h"
 #include "quests/IQuestEventHandler.h"
 #include "quests/ModelUIQuestQueue.h"
 #include "quests/QuestConditionalObject.h"
 #include "quests/ServiceQuestQueue.h"
 #include "services/SdkAnalyticsProvider.h"
+#include "stacking/ICamera.h"
 #include "services/ServiceAnalytics.h"
 #include "tests/common/TestWorld.h"
 
@@ -185,6 +188,53 @@ TEST_F(QuestQueueTest, CompletionsAreReportedOnlyWithAnAnalyticsName) {
     EXPECT_EQ(events[0].name, "QuestCompleted:BuildLift:0");
     EXPECT_EQ(log, (std::vector<std::string>{"QuestQueue Enter QuestFlag", "QuestQueue Exit QuestFlag",
                                              "QuestQueue Enter QuestFlag", "QuestQueue Exit QuestFlag"}));
+}
+
+// Records which states it was asked to show.
+struct RecordingCamera : engine::Component, ICamera {
+    std::vector<CameraState*> looks;
+    engine::Camera& Camera() override { throw std::logic_error("no engine camera here"); }
+    engine::Transform& Transform() override { return GetTransform(); }
+    void Look(CameraState& state) override { looks.push_back(&state); }
+    void Focus(CameraState&) override {}
+    void Unfocus(CameraState&) override {}
+    bool CantSee(const engine::Transform&) override { return false; }
+    void OnCreate() override { Locator::Single<ICamera>().Attach(this); }
+    void OnDestroy() override { Locator::Single<ICamera>().Detach(this); }
+};
+
+// A level's quest list is created in one go, the queue before the quests below it: the quest
+// current at load (first start or resume) still shows its goal.
+TEST_F(QuestQueueTest, TheQuestCurrentWhenTheLevelLoadsLooksAtItsGoal) {
+    auto& camera = Make("camera").AddComponent<RecordingCamera>();
+    engine::Object& list = engine::AssetDatabase::Get().LoadTemplateText("templates/Quests", R"({
+        "name": "Quests", "components": [{"type": "ServiceQuestQueue"}],
+        "children": [
+            {"name": "Build", "components": [{"type": "QuestFlag"}, {"type": "CameraState"}]},
+            {"name": "Wait", "components": [{"type": "QuestFlag"}]},
+            {"name": "Serve", "components": [{"type": "QuestFlag", "autoClaim": true},
+                                             {"type": "CameraState"}]}]})");
+    struct Case {
+        int stored;
+        const char* shown; // empty: no look
+    } cases[] = {{0, "Build"}, {1, ""}, {2, "Serve"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        engine::Prefs::Get().SetInt("QuestProgress", c.stored);
+        camera.looks.clear();
+        engine::Object& level = world().Instantiate(list);
+        auto* queue = level.GetComponent<ServiceQuestQueue>();
+        ASSERT_NE(queue->Current(), nullptr);
+        if (*c.shown) {
+            CameraState* expected =
+                level.GetTransform().Find(c.shown)->GetObject().GetComponent<CameraState>();
+            EXPECT_EQ(camera.looks, std::vector<CameraState*>{expected});
+        } else {
+            EXPECT_TRUE(camera.looks.empty());
+        }
+        world().Destroy(level);
+        world().Step();
+    }
 }
 
 TEST_F(QuestQueueTest, ConditionalObjectsGoOnceTheirStepIsPassed) {

@@ -22,13 +22,11 @@ using engine::UiPointerType;
 class SignalEmitters : public test::ViewFixture {
 protected:
     SignalEmitters() {
+        world().System<engine::UiSystem>();
         engine::UiScreen::Reset();
         engine::UiEventSystem::Reset();
     }
-    ~SignalEmitters() override {
-        engine::UiEventSystem::Reset();
-        _ui.reset();
-    }
+    ~SignalEmitters() override { engine::UiEventSystem::Reset(); }
 
     Object& Button() {
         return Build(R"({"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
@@ -39,9 +37,6 @@ protected:
     static void Pointer(UiPointerType type, glm::vec2 at) {
         engine::UiEventSystem::HandlePointer({0, type, at});
     }
-
-private:
-    std::unique_ptr<engine::UiSystem> _ui = std::make_unique<engine::UiSystem>(world());
 };
 
 TEST_F(SignalEmitters, ImageClickTintsWhilePressedAndSignalsAClickOnTheElement) {

@@ -11,16 +11,20 @@
 
 namespace {
 
+using engine::testing::KeepAllocation;
 using engine::testing::ScopedAllocCount;
 
 TEST(AllocCounter, CountsThisThreadsAllocationsInNestedScopes) {
     ScopedAllocCount outer;
     auto one = std::make_unique<int>(1);
+    KeepAllocation(one.get());
     std::uint64_t innerCount = 0;
     {
         ScopedAllocCount inner;
         std::vector<double> v(100);
+        KeepAllocation(v.data());
         auto aligned = std::make_unique<std::aligned_storage_t<64, 64>>();
+        KeepAllocation(aligned.get());
         innerCount = inner.Count();
     }
     const auto outerCount = outer.Count();
@@ -36,6 +40,7 @@ TEST(AllocCounter, IgnoresOtherThreads) {
             std::this_thread::yield();
         ScopedAllocCount mine;
         auto p = std::make_unique<int>(3);
+        KeepAllocation(p.get());
         workerCount = mine.Count();
     });
     ScopedAllocCount allocs; // after the start of the thread, which allocates here

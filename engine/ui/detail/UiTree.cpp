@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Object.h"
+#include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutController.h"
@@ -29,8 +30,7 @@ UiRect Bounds(const UiAffine& m, const UiRect& r) {
 } // namespace
 
 UiTree& UiTree::Shared() {
-    static UiTree tree;
-    return tree;
+    return World::Current().System<UiTree>();
 }
 
 void UiTree::Build() {

@@ -13,6 +13,7 @@ namespace engine {
 
 class Canvas;
 class Object;
+class World;
 
 struct UiNode {
     Object* object = nullptr;
@@ -33,8 +34,11 @@ struct UiCanvasEntry {
     bool raycasts = false;
 };
 
+// A World system: its lists point into that World's objects.
 class UiTree {
 public:
+    explicit UiTree(World&) {}
+
     // Runs the layout controllers and lists every visible element, canvases from the lowest sort
     // order up, each canvas depth-first. Reuses its buffers.
     void Build();
@@ -43,7 +47,7 @@ public:
     // The topmost element that catches pointers at a logical point, or null. Call after Build.
     const UiNode* HitTest(glm::vec2 p) const;
 
-    // The one tree pointer routing and drawing share.
+    // The current World's tree, which pointer routing and drawing share.
     static UiTree& Shared();
 
 private:

@@ -237,13 +237,14 @@ TEST_F(WorldTest, FramePhasesRunInOrderWithHooksAtTheirPlaces) {
     using engine::Phase;
     Log order;
     std::vector<engine::HookId> ids;
-    auto add = [&](Phase p, const char* name, HookPlace place = HookPlace::End, const char* rel = "") {
+    using engine::WorldEntry;
+    auto add = [&](Phase p, const char* name, HookPlace place = HookPlace::End, engine::HookId rel = {}) {
         ids.push_back(world().AddHook(p, name, [&order, name] { order.push_back(name); }, place, rel));
     };
     add(Phase::PostLateUpdate, "postlate");
     add(Phase::Update, "pre", HookPlace::Start);
-    add(Phase::Update, "afterUpdate", HookPlace::After, "ComponentUpdate");
-    add(Phase::PreLateUpdate, "beforeLate", HookPlace::Before, "LateUpdate");
+    add(Phase::Update, "afterUpdate", HookPlace::After, world().Entry(WorldEntry::ComponentUpdate));
+    add(Phase::PreLateUpdate, "beforeLate", HookPlace::Before, world().Entry(WorldEntry::LateUpdate));
     add(Phase::Initialization, "init");
     add(Phase::EarlyUpdate, "early");
     add(Phase::EndOfFrame, "end");
@@ -253,7 +254,9 @@ TEST_F(WorldTest, FramePhasesRunInOrderWithHooksAtTheirPlaces) {
     order.clear();
     world().Step(); // 2/60 s > 0.02: one fixed step, before Update
     EXPECT_EQ(order, (Log{"init", "early", "fixed", "pre", "afterUpdate", "beforeLate", "postlate", "end"}));
-    EXPECT_THROW(add(Phase::Update, "x", HookPlace::Before, "NoSuchEntry"), std::invalid_argument);
+    EXPECT_THROW(add(Phase::Update, "x", HookPlace::Before, world().Entry(WorldEntry::LateUpdate)),
+                 std::invalid_argument)
+        << "beside an entry of another phase";
     for (auto id : ids) world().RemoveHook(id); // the end-of-frame hook would also run at teardown
 }
 

@@ -22,7 +22,7 @@ protected:
 
     engine::World world{std::make_unique<engine::VirtualClock>(kStep)};
 
-    engine::PhysicsWorld& Physics() { return engine::PhysicsWorld::Of(world); }
+    engine::PhysicsWorld& Physics() { return world.System<engine::PhysicsWorld>(); }
 
     engine::Object& Make(const std::string& name, const glm::vec3& position = glm::vec3(0.0f), int layer = 0,
                          engine::Object* parent = nullptr) {

@@ -237,7 +237,7 @@ TEST_F(RaycastTest, DegenerateRaysHitNothing) {
 TEST(PhysicsWorldLifetime, EachWorldHasItsOwnPhysicsWorld) {
     for (int round = 0; round < 3; ++round) {
         World world(std::make_unique<VirtualClock>(0.02));
-        EXPECT_EQ(PhysicsWorld::Find(world), nullptr);
+        EXPECT_EQ(world.FindSystem<PhysicsWorld>(), nullptr);
         Object& ground = world.CreateObject("Ground");
         ground.AddComponent<BoxCollider>().SetSize({20, 1, 20});
         Object& anchor = world.CreateObject("Anchor");
@@ -250,8 +250,8 @@ TEST(PhysicsWorldLifetime, EachWorldHasItsOwnPhysicsWorld) {
         weight.AddComponent<SpringJoint>().SetConnectedBody(&rb);
         for (int i = 0; i < 10; ++i)
             world.Step();
-        ASSERT_NE(PhysicsWorld::Find(world), nullptr);
-        EXPECT_EQ(PhysicsWorld::Find(world)->JointCount(), 1u);
+        ASSERT_NE(world.FindSystem<PhysicsWorld>(), nullptr);
+        EXPECT_EQ(world.FindSystem<PhysicsWorld>()->JointCount(), 1u);
         EXPECT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}));
         if (round == 1) world.Destroy(weight); // some go before the World, some with it
         world.Step();
@@ -260,7 +260,7 @@ TEST(PhysicsWorldLifetime, EachWorldHasItsOwnPhysicsWorld) {
 
 TEST(PhysicsWorldLifetime, PhysicsRunsRightAfterFixedComponents) {
     World world(std::make_unique<VirtualClock>(0.02));
-    PhysicsWorld::Of(world);
+    world.System<PhysicsWorld>();
     EXPECT_EQ(world.HookNames(Phase::FixedUpdate), (std::vector<std::string>{"FixedComponents", "Physics"}));
 }
 

@@ -38,6 +38,12 @@ std::string OutputPath(const std::string& name) {
     return (base / name).string();
 }
 
+// The window as a system made before the renderer, so that the renderer's GL objects go first.
+struct TestWindow {
+    TestWindow(World&, const WindowOptions& options) : window(options) {}
+    Window window;
+};
+
 class GlRenderer : public TestWorld {
 protected:
     void SetUp() override {
@@ -47,12 +53,11 @@ protected:
         try {
             WindowOptions options;
             options.hidden = true;
-            _window = std::make_unique<Window>(options);
+            _window = &world().AddSystem<TestWindow>(options).window;
         } catch (const WindowError& e) {
             GTEST_SKIP() << "no OpenGL window here, so the GL renderer is not tested: " << e.what();
         }
-        _renderer = std::make_unique<Renderer>(std::make_unique<GlRenderBackend>(*_window));
-        _renderer->Attach(world());
+        _renderer = &world().AddSystem<Renderer>(std::make_unique<GlRenderBackend>(*_window));
     }
 
     void TearDown() override {
@@ -60,9 +65,6 @@ protected:
             ImGuiBridge::ContextDestroying();
             ImGui::DestroyContext();
         }
-        _renderer.reset();
-        _window.reset();
-        Screen::ResetForTests();
     }
 
     // Renders frames, the last one into a PNG, and reads it back.
@@ -91,8 +93,8 @@ protected:
         });
     }
 
-    std::unique_ptr<Window> _window;
-    std::unique_ptr<Renderer> _renderer;
+    Window* _window = nullptr;
+    Renderer* _renderer = nullptr;
 };
 
 glm::ivec2 PixelOf(const Camera& cam, glm::vec3 world, const PixelImage& image) {
@@ -277,6 +279,51 @@ TEST_F(GlRenderer, CulledLayerLeavesThePicture) {
     const glm::ivec2 p = PixelOf(cam, {0, 1.0f, 0}, image);
     const glm::u8vec4 c = image.At(p.x, p.y);
     EXPECT_LT(std::abs(int(c.r) - int(c.g)), 20) << int(c.r) << " " << int(c.g) << " " << int(c.b);
+}
+
+// World labels lie in the scene: a label on the floor shows over the floor it marks, and a body
+// standing between it and the camera hides it, letters and inline sprite glyphs alike.
+TEST_F(GlRenderer, WorldLabelsHideBehindWhatStandsInFrontOfThem) {
+    StartUi();
+    MakeLight(world());
+    Camera& cam = MakeCamera(world(), {0.0f, 9.0f, -7.0f}, {0.0f, 0.0f, 1.0f});
+    MeshPart(world(), nullptr, "Floor", MeshKind::Plane, {40, 0, 40}, {0, 0, 0}, Rgb(0x505a64));
+    // Two floor labels like a pad's price; a dark body in front of the right one only.
+    auto label = [&](const char* name, glm::vec3 at) {
+        Object& o = world().CreateObject(name);
+        o.GetTransform().SetPosition(at);
+        auto& t = o.AddComponent<WorldText>();
+        t.text = "88";
+        t.size = 0.8f;
+        t.outline = false;
+        return at;
+    };
+    const glm::vec3 open = label("Open", {-1.3f, 0.1f, 2.0f});
+    const glm::vec3 hidden = label("Hidden", {1.3f, 0.1f, 2.0f});
+    Object& body = MeshPart(world(), nullptr, "Body", MeshKind::Box, {1.6f, 2.4f, 0.6f}, {1.3f, 1.2f, 0.0f},
+                            Rgb(0x8a2020));
+    body.GetComponent<MeshRenderer>()->castShadow = false;
+
+    const PixelImage image = Shoot("labels_depth.png");
+    ASSERT_GT(image.width, 0);
+    auto white = [&](glm::vec3 at) {
+        const glm::ivec2 c = PixelOf(cam, at, image);
+        int n = 0;
+        for (int y = c.y - 15; y <= c.y + 15; ++y)
+            for (int x = c.x - 50; x <= c.x + 50; ++x) {
+                const glm::u8vec4 p =
+                    image.At(std::clamp(x, 0, image.width - 1), std::clamp(y, 0, image.height - 1));
+                n += p.r > 225 && p.g > 225 && p.b > 225;
+            }
+        return n;
+    };
+    EXPECT_GT(white(open), 60) << "the floor does not hide its own label";
+    // The body covers the hidden label's point on screen.
+    const glm::ivec2 c = PixelOf(cam, hidden, image);
+    const glm::u8vec4 there = image.At(c.x, c.y);
+    EXPECT_GT(int(there.r), int(there.g) + 40)
+        << "the body is in front: " << int(there.r) << "," << int(there.g);
+    EXPECT_LT(white(hidden), 5);
 }
 
 } // namespace

@@ -22,10 +22,7 @@ namespace {
 
 class RendererTest : public TestWorld {
 protected:
-    RendererTest() {
-        renderer.Attach(world());
-        cam = &MakeCamera(world(), {0, 10, -10}, {0, 0, 0}, 60.0f);
-    }
+    RendererTest() { cam = &MakeCamera(world(), {0, 10, -10}, {0, 0, 0}, 60.0f); }
 
     const FrameData& Frame() {
         StepFrames(1);
@@ -49,7 +46,7 @@ protected:
         return n;
     }
 
-    Renderer renderer;
+    Renderer& renderer = world().System<Renderer>();
     Camera* cam = nullptr;
 };
 
@@ -133,6 +130,25 @@ TEST_F(RendererTest, BlobShadows) {
     EXPECT_FLOAT_EQ(a.center.y, renderer.Settings().shadowGroundHeight);
     // The ellipse follows the footprint: longer along z.
     EXPECT_GT(glm::length(a.axisV), glm::length(a.axisU) * 1.5f);
+}
+
+// A long fence's shadow keeps to the fence: its soft edge is as wide at the ends as at the sides,
+// so it does not run on past a corner across the ground.
+TEST_F(RendererTest, LongCastersShadowNoFurtherThanAShortOne) {
+    MeshPart(world(), nullptr, "Fence", MeshKind::Box, {0.3f, 0.9f, 13.6f}, {-9.2f, 0.45f, 0}, Color(1));
+    MeshPart(world(), nullptr, "Crate", MeshKind::Box, {0.3f, 0.9f, 0.3f}, {4, 0.45f, 0}, Color(1));
+    const FrameData& f = Frame();
+    ASSERT_EQ(f.shadows.size(), 2u);
+    const bool fenceFirst = f.shadows[0].center.x < 0;
+    const ShadowBlob& fence = f.shadows[fenceFirst ? 0 : 1];
+    const ShadowBlob& crate = f.shadows[fenceFirst ? 1 : 0];
+    auto reach = [](const ShadowBlob& b) { return std::max(glm::length(b.axisU), glm::length(b.axisV)); };
+    auto side = [](const ShadowBlob& b) { return std::min(glm::length(b.axisU), glm::length(b.axisV)); };
+    EXPECT_NEAR(reach(fence) - 6.8f, side(fence) - 0.15f, 0.01f)
+        << "the same margin at the ends as at the sides";
+    EXPECT_NEAR(side(fence), side(crate), 0.01f);
+    EXPECT_NEAR(fence.soft, crate.soft, 1e-4f);
+    EXPECT_GT(fence.soft, 0.0f);
 }
 
 // Weights 0..100 move and scale a skinned part; materials are addressed by number.
@@ -262,7 +278,8 @@ TEST_F(RendererTest, AnimatorPoseMovesLimbs) {
 TEST_F(RendererTest, RenderRunsAfterGuiAndCallsTheUiPass) {
     std::vector<std::string> order;
     world().AddHook(
-        Phase::PostLateUpdate, "Tweens", [&] { order.push_back("Tweens"); }, HookPlace::Before, "Gui");
+        Phase::PostLateUpdate, "Tweens", [&] { order.push_back("Tweens"); }, HookPlace::Before,
+        world().Entry(WorldEntry::Gui));
     renderer.SetUiDrawCallback([&] { order.push_back("UI"); });
     const auto names = world().HookNames(Phase::PostLateUpdate);
     ASSERT_EQ(names.size(), 3u);

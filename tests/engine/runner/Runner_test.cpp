@@ -35,7 +35,7 @@ TEST(Runner, HeadlessRunsToItsLimits) {
     EXPECT_EQ(runner.Run(world, RunLimits{5, 0.0}), 5);
     EXPECT_EQ(counter.updates, 5);
     EXPECT_TRUE(counter.sawSpace);
-    EXPECT_EQ(runner.GetRenderer().FramesRendered(), 5u);
+    EXPECT_EQ(world.System<Renderer>().FramesRendered(), 5u);
     EXPECT_EQ(runner.Run(world, RunLimits{0, 0.5}), 30); // 1/60 s a frame
     runner.RequestQuit();
     EXPECT_EQ(runner.Run(world, RunLimits{5, 0.0}), 0);
@@ -68,7 +68,7 @@ TEST(Runner, WindowedWritesTheScreenshotOfTheFrameAskedFor) {
         EXPECT_FALSE(std::filesystem::exists(out));
         runner->Run(world, RunLimits{2, 0.0});
         EXPECT_TRUE(std::filesystem::exists(out));
-        EXPECT_EQ(runner->GetRenderer().ScreenshotsWritten(), 1);
+        EXPECT_EQ(world.System<Renderer>().ScreenshotsWritten(), 1);
         std::filesystem::remove(out);
     }
     runner.reset();

@@ -96,4 +96,58 @@ TEST_F(TextDraw, WrapsBetweenWordsAndCentresEachLine) {
     EXPECT_LT(engine::testing::OpaqueBounds(engine::testing::DrawnTriangles(), kWhite).Height(), 40.0f);
 }
 
+// Best fit: a title beside a button shrinks (after wrapping, if it may) until it fits its
+// rectangle; a text that fits keeps its size; at the smallest size a text overflows.
+struct FitCase {
+    const char* name;
+    const char* text;
+    glm::vec2 size;
+    bool wrap;
+    bool fits;    // inside the rectangle once fitted
+    bool shrinks; // drawn smaller than without fitting
+    bool twoLines;
+};
+
+class TextFit : public TextDraw, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(TextFit, ShrinksUntilTheTextFitsItsRectangle) {
+    const FitCase& c = GetParam();
+    const glm::vec2 at{100, 100};
+    engine::Text& t = MakeText(c.text, at, c.size);
+    t.fontSize = 36;
+    t.bold = true;
+    t.wrap = c.wrap;
+    t.alignment = engine::TextAnchor::MiddleLeft;
+    StepFrames(1);
+    const UiRect plain = engine::testing::OpaqueBounds(engine::testing::DrawnTriangles(), kWhite);
+    const float line = t.PreferredSize(1e6f).y;
+
+    t.bestFit = true;
+    StepFrames(1);
+    const UiRect fitted = engine::testing::OpaqueBounds(engine::testing::DrawnTriangles(), kWhite);
+    ASSERT_GT(fitted.Area(), 0.0f);
+    if (c.fits) {
+        EXPECT_GE(fitted.min.x, at.x - 0.5f);
+        EXPECT_GE(fitted.min.y, at.y - 0.5f);
+        EXPECT_LE(fitted.max.x, at.x + c.size.x + 0.5f);
+        EXPECT_LE(fitted.max.y, at.y + c.size.y + 0.5f);
+    } else {
+        EXPECT_GT(fitted.Width(), c.size.x) << "overflows at the smallest size";
+    }
+    if (c.shrinks)
+        EXPECT_LT(fitted.Width() * fitted.Height(), plain.Width() * plain.Height() * 0.9f);
+    else
+        EXPECT_EQ(fitted.Width(), plain.Width());
+    EXPECT_EQ(fitted.Height() > line, c.twoLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fit, TextFit,
+    ::testing::Values(
+        FitCase{"OneLine", "Build the workbench", {324, 60}, false, true, true, false},
+        FitCase{"WrapsThenShrinks", "Customers are on the way!", {324, 60}, true, true, true, true},
+        FitCase{"FitsAlready", "CLAIM", {324, 60}, true, true, false, false},
+        FitCase{"TooLongAtTheSmallest", "Supercalifragilistic", {100, 60}, true, false, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

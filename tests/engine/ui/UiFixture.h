@@ -26,10 +26,7 @@ namespace engine::testing {
 // A headless world with a UI system on a 720 x 1280 logical screen.
 class UiFixture : public TestWorld {
 protected:
-    ~UiFixture() override {
-        _ui.reset();
-        UiScreen::Reset();
-    }
+    ~UiFixture() override { UiScreen::Reset(); }
 
     Object& MakeCanvas(const char* name, int sortOrder = 0, bool raycaster = true) {
         Object& o = Make(name);
@@ -69,10 +66,10 @@ protected:
         return a && b;
     }
 
-    UiSystem& ui() { return *_ui; }
+    UiSystem& ui() { return _ui; }
 
 private:
-    std::unique_ptr<UiSystem> _ui = (UiScreen::Reset(), std::make_unique<UiSystem>(world()));
+    UiSystem& _ui = (UiScreen::Reset(), world().System<UiSystem>());
 };
 
 // The triangles of the last rendered frame; those whose centre lies outside their draw command's

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Resources.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
@@ -90,8 +91,24 @@ TEST_F(UiSystemTest, SharperScreenRebuildsTheFontsBetweenFrames) {
     EXPECT_FLOAT_EQ(ImGui::GetFont()->FontSize * ImGui::GetFont()->Scale, 34.0f) << "widgets keep their size";
 }
 
+// Whichever of the two a World makes first, the UI's frame ends before the renderer draws it.
+TEST(UiSystemOrder, UiMadeAfterTheRendererStillEndsBeforeItDraws) {
+    engine::UiScreen::Reset();
+    engine::World world(std::make_unique<engine::VirtualClock>(1.0 / 60));
+    int uiFramesSeenByRender = 0;
+    auto& renderer = world.System<engine::Renderer>();
+    renderer.SetUiDrawCallback(
+        [&] { uiFramesSeenByRender += engine::UiSystem::Current()->InFrame() ? 0 : 1; });
+    world.System<engine::UiSystem>();
+    EXPECT_EQ(world.HookNames(engine::Phase::PostLateUpdate),
+              (std::vector<std::string>{"UINewFrame", "Gui", "UI", "Render"}));
+    world.Step();
+    EXPECT_EQ(uiFramesSeenByRender, 1);
+    engine::UiScreen::Reset();
+}
+
 TEST_F(UiSystemTest, OnlyOneAtATime) {
-    EXPECT_THROW(engine::UiSystem second(world()), std::logic_error);
+    EXPECT_THROW(world().AddSystem<engine::UiSystem>(), std::logic_error);
     EXPECT_EQ(engine::UiSystem::Current(), &ui());
 }
 
