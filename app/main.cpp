@@ -12,12 +12,13 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Subscription.h"
 #include "engine/core/World.h"
 #include "engine/platform/PublisherSdk.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/runner/Runner.h"
 #include "engine/ui/UiInputBridge.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/prefs/Prefs.h"
 #include "flow/ServiceGameCore.h"
 #include "foundation/Helper.h"
 #include "foundation/Locator.h"
@@ -105,7 +106,7 @@ int Run(const Options& options) {
     if (options.seconds) limits.seconds = *options.seconds;
     else if (headless && !options.frames) limits.seconds = 60.0;
     if (!options.screenshot.empty() && !options.frames) limits.frames = int64_t(options.atFrame.value_or(1)) + 1;
-    bool watching = false;
+    engine::Subscription watching;
     std::unique_ptr<game::Autoplay> autoplay;
     if (options.autoplay) {
         autoplay = std::make_unique<game::Autoplay>();
@@ -124,15 +125,13 @@ int Run(const Options& options) {
             autoplay->AfterFrame();
             if (autoplay->Finished() || autoplay->Stuck()) break;
         }
-        if (!watching && headless) {
-            if (auto* core = dynamic_cast<game::ServiceGameCore*>(game::Locator::Resolve<game::IGameCore>())) {
-                core->StateName.Subscribe(engine::Delegate<void(const std::string&)>::Bind<&StatePrinter::On>(&printer));
-                watching = true;
-            }
+        if (!watching.Connected() && headless) {
+            if (auto* core = dynamic_cast<game::ServiceGameCore*>(game::Locator::Resolve<game::IGameCore>()))
+                core->StateName.Subscribe(
+                    engine::Delegate<void(const std::string&)>::Bind<&StatePrinter::On>(&printer), watching);
         }
     }
-    if (auto* core = dynamic_cast<game::ServiceGameCore*>(game::Locator::Resolve<game::IGameCore>()))
-        core->StateName.Unsubscribe(engine::Delegate<void(const std::string&)>::Bind<&StatePrinter::On>(&printer));
+    watching.Reset();
     engine::Prefs::Get().Close(); // commits what is still pending
     if (autoplay && !autoplay->Finished()) {
         std::printf("autoplay did not win the level\n");

@@ -14,11 +14,10 @@ void ServiceNavMeshSurface::OnCreate() {
     _surface = GetComponent<engine::NavSurface>();
     if (!_surface) _surface = &GetObject().AddComponent<engine::NavSurface>();
     _surface->BuildNow();
-    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceNavMeshSurface::Tick>(this));
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceNavMeshSurface::Tick>(this), _tick);
 }
 
 void ServiceNavMeshSurface::OnDestroy() {
-    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceNavMeshSurface::Tick>(this));
     Locator::Single<INavMeshSurface>().Detach(this);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/nav/NavSurface.h"
 #include "flow/INavMeshSurface.h"
 
@@ -26,6 +27,7 @@ private:
     bool _dirty = false;
     int _updatesStarted = 0;
     engine::Ref<engine::NavSurface> _surface;
+    engine::Subscription _tick;
 };
 
 } // namespace game

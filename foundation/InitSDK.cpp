@@ -17,11 +17,11 @@ void InitSDK::OnCreate() {
         AfterInit();
         return;
     }
-    sdk.SubscribeInitialized(engine::Action::Bind<&InitSDK::OnInitialized>(this));
+    sdk.SubscribeInitialized(engine::Action::Bind<&InitSDK::OnInitialized>(this), _initialized);
 }
 
 void InitSDK::OnDisable() {
-    engine::PublisherSdk::Get().UnsubscribeInitialized(engine::Action::Bind<&InitSDK::OnInitialized>(this));
+    _initialized.Reset();
 }
 
 void InitSDK::OnInitialized() { AfterInit(); }

@@ -44,7 +44,10 @@ void LoopUtil::Install() {
 }
 
 void LoopUtil::ResetForTests() {
-    for (auto& l : _lists) l = List{};
+    for (auto& l : _lists) {
+        l.anchor.DetachAll();
+        l = List{};
+    }
     _frameStart = _fps = _delta = 0.0f;
 }
 
@@ -63,6 +66,12 @@ void LoopUtil::Unsubscribe(List& list, Callback cb) {
     } else {
         list.entries.erase(it);
     }
+}
+
+void LoopUtil::Subscribe(List& list, Callback cb, engine::Subscription& into) {
+    into.Reset();
+    Subscribe(list, cb);
+    into.Attach<&LoopUtil::Unsubscribe>(list, list.anchor, cb);
 }
 
 void LoopUtil::FrameStart() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Delegate.h"
+#include "engine/core/Subscription.h"
 
 namespace game {
 
@@ -25,6 +26,17 @@ public:
     static void UnsubscribePreUpdate(Callback cb) { Unsubscribe(_lists[0], cb); }
     static void UnsubscribePostUpdate(Callback cb) { Unsubscribe(_lists[1], cb); }
     static void UnsubscribePostLateUpdate(Callback cb) { Unsubscribe(_lists[2], cb); }
+    // Subscribe, keeping the subscription in `into`, which unsubscribes when it goes (and lets go
+    // of what it held first).
+    static void SubscribePreUpdate(Callback cb, engine::Subscription& into) {
+        Subscribe(_lists[0], cb, into);
+    }
+    static void SubscribePostUpdate(Callback cb, engine::Subscription& into) {
+        Subscribe(_lists[1], cb, into);
+    }
+    static void SubscribePostLateUpdate(Callback cb, engine::Subscription& into) {
+        Subscribe(_lists[2], cb, into);
+    }
 
     // Smoothed frames per second.
     static float Fps() { return _fps; }
@@ -39,7 +51,7 @@ public:
     // does this too; bootstrap calls it so the measurements run from the first frame.
     static void Install();
     static size_t SubscriberCount(int pass) { return _lists[pass].entries.size(); }
-    // Empties the lists and the measurements (tests).
+    // Empties the lists and the measurements (tests); subscriptions made on them become empty.
     static void ResetForTests();
 
 private:
@@ -50,10 +62,12 @@ private:
         bool running = false;
         bool dirty = false; // removals during a pass leave holes, compacted after it
         float lastPass = 0.0f;
+        engine::SubscriptionAnchor anchor;
     };
 
     static void Subscribe(List& list, Callback cb);
     static void Unsubscribe(List& list, Callback cb);
+    static void Subscribe(List& list, Callback cb, engine::Subscription& into);
     static void FrameStart();
     static void RunPass(List& list);
     static float Now();

@@ -23,6 +23,8 @@ public:
     LootEvent& operator=(const LootEvent&) = delete;
 
     void Subscribe(Callback cb) { _subscribers.Add(cb); }
+    // Subscribe, keeping the subscription in `into`, which unsubscribes when it goes.
+    void Subscribe(Callback cb, engine::Subscription& into) { _subscribers.Add(cb, into); }
     void Unsubscribe(const Callback& cb) { _subscribers.Remove(cb); }
     void Invoke(const LootableDefinition& type) const { _subscribers.Raise(type); }
     std::size_t SubscriberCount() const { return _subscribers.Size(); }

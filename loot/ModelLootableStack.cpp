@@ -66,7 +66,7 @@ Filter<ModelLootableStack>& ModelLootableStack::Filter() {
 
 void ModelLootableStack::OnCreate() {
     if (ILevelLoader* loader = Locator::Resolve<ILevelLoader>())
-        loader->OnUnload().Subscribe(engine::Action::Bind<&ModelLootableStack::OnUnload>(this));
+        loader->OnUnload().Subscribe(engine::Action::Bind<&ModelLootableStack::OnUnload>(this), _onUnload);
 }
 
 void ModelLootableStack::OnEnable() {
@@ -77,8 +77,6 @@ void ModelLootableStack::OnDisable() {
 }
 
 void ModelLootableStack::OnDestroy() {
-    if (ILevelLoader* loader = Locator::Resolve<ILevelLoader>())
-        loader->OnUnload().Unsubscribe(engine::Action::Bind<&ModelLootableStack::OnUnload>(this));
     ReleaseNotes();
 }
 

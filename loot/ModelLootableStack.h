@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "foundation/Filter.h"
 #include "reactive/ModelBehaviour.h"
 #include "tween/EZ.h"
@@ -125,6 +126,7 @@ private:
     // When the newest note has grown [unscaled seconds]. Kept by the pile, not by the notes'
     // tweens: a chain takes fresh notes off the top before they have grown.
     double _fillEnds = 0.0;
+    engine::Subscription _onUnload;
 };
 
 } // namespace game

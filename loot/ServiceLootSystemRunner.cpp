@@ -10,11 +10,7 @@ GS_REGISTER_TYPE(game::ServiceLootSystemRunner)
 namespace game {
 
 void ServiceLootSystemRunner::OnCreate() {
-    LoopUtil::SubscribePreUpdate(LoopUtil::Callback::Bind<&ServiceLootSystemRunner::Tick>(this));
-}
-
-void ServiceLootSystemRunner::OnDestroy() {
-    LoopUtil::UnsubscribePreUpdate(LoopUtil::Callback::Bind<&ServiceLootSystemRunner::Tick>(this));
+    LoopUtil::SubscribePreUpdate(LoopUtil::Callback::Bind<&ServiceLootSystemRunner::Tick>(this), _tick);
 }
 
 void ServiceLootSystemRunner::Tick() {

@@ -10,12 +10,8 @@ namespace game {
 
 void ServiceLootableUnloader::OnCreate() {
     if (ILevelLoader* loader = Locator::Resolve<ILevelLoader>())
-        loader->OnUnload().Subscribe(engine::Action::Bind<&ServiceLootableUnloader::OnUnload>(this));
-}
-
-void ServiceLootableUnloader::OnDestroy() {
-    if (ILevelLoader* loader = Locator::Resolve<ILevelLoader>())
-        loader->OnUnload().Unsubscribe(engine::Action::Bind<&ServiceLootableUnloader::OnUnload>(this));
+        loader->OnUnload().Subscribe(engine::Action::Bind<&ServiceLootableUnloader::OnUnload>(this),
+                                     _onUnload);
 }
 
 void ServiceLootableUnloader::OnUnload() {

@@ -46,16 +46,15 @@ LooterComponent& ModelPlayer::Looter() { return Require(_looter, *this, "looter"
 void ModelPlayer::OnCreate() {
     // The player never detaches: the next level's player replaces it.
     Locator::Single<IPlayer>().Attach(this);
-    ScooterActive.Subscribe(engine::Delegate<void(const bool&)>::Bind<&ModelPlayer::OnScooter>(this));
-    Stack().OnUpdate.Subscribe(engine::Delegate<void(const StackComponent::ItemList&)>::Bind<&ModelPlayer::OnStack>(this));
-    Looter().OnLoot.Subscribe(LootEvent::Callback::Bind<&ModelPlayer::OnLoot>(this));
+    ScooterActive.Subscribe(engine::Delegate<void(const bool&)>::Bind<&ModelPlayer::OnScooter>(this),
+                            _onScooter);
+    Stack().OnUpdate.Subscribe(
+        engine::Delegate<void(const StackComponent::ItemList&)>::Bind<&ModelPlayer::OnStack>(this), _onStack);
+    Looter().OnLoot.Subscribe(LootEvent::Callback::Bind<&ModelPlayer::OnLoot>(this), _onLoot);
 }
 
 void ModelPlayer::OnDestroy() {
     _opening.Clear();
-    if (StackComponent* s = _stack.Get())
-        s->OnUpdate.Unsubscribe(engine::Delegate<void(const StackComponent::ItemList&)>::Bind<&ModelPlayer::OnStack>(this));
-    if (LooterComponent* l = _looter.Get()) l->OnLoot.Unsubscribe(LootEvent::Callback::Bind<&ModelPlayer::OnLoot>(this));
 }
 
 void ModelPlayer::OnUpdate() {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "reactive/ModelBehaviour.h"
 #include "stacking/IPlayer.h"
 #include "stacking/StackComponent.h"
@@ -72,6 +73,7 @@ private:
     engine::Ref<CameraState> _cameraState;
     engine::Ref<LooterComponent> _looter;
     EZ _opening;
+    engine::Subscription _onScooter, _onStack, _onLoot;
 };
 
 } // namespace game

@@ -11,11 +11,10 @@ namespace game {
 
 void ServiceCamera::OnCreate() {
     Locator::Single<ICamera>().Attach(this);
-    LoopUtil::SubscribePostLateUpdate(engine::Action::Bind<&ServiceCamera::Tick>(this));
+    LoopUtil::SubscribePostLateUpdate(engine::Action::Bind<&ServiceCamera::Tick>(this), _tick);
 }
 
 void ServiceCamera::OnDestroy() {
-    LoopUtil::UnsubscribePostLateUpdate(engine::Action::Bind<&ServiceCamera::Tick>(this));
     Locator::Single<ICamera>().Detach(this);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/tasks/Task.h"
 #include "player/CameraState.h"
 #include "stacking/ICamera.h"
@@ -38,6 +39,7 @@ private:
     engine::Ref<engine::Camera> _camera;
     engine::Ref<CameraState> _state;
     engine::Ref<CameraState> _tempState;
+    engine::Subscription _tick;
 };
 
 } // namespace game

@@ -13,11 +13,10 @@ namespace game {
 
 void ServiceInputKey::OnCreate() {
     Locator::Single<IKeyInput>().Attach(this);
-    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceInputKey::Tick>(this));
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceInputKey::Tick>(this), _tick);
 }
 
 void ServiceInputKey::OnDestroy() {
-    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceInputKey::Tick>(this));
     Locator::Single<IKeyInput>().Detach(this);
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/core/Component.h"
+#include "engine/core/Subscription.h"
 #include "engine/input/KeyCode.h"
 #include "player/IKeyInput.h"
 
@@ -24,6 +25,7 @@ protected:
 
 private:
     void Tick();
+    engine::Subscription _tick;
 };
 
 } // namespace game

@@ -25,11 +25,10 @@ void ServiceInputTouch::Describe(engine::TypeBuilder<ServiceInputTouch>& t) {
 void ServiceInputTouch::OnCreate() {
     Locator::Single<ITouchInput>().Attach(this);
     ShowGraphics(false);
-    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceInputTouch::Tick>(this));
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceInputTouch::Tick>(this), _tick);
 }
 
 void ServiceInputTouch::OnDestroy() {
-    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceInputTouch::Tick>(this));
     Locator::Single<ITouchInput>().Detach(this);
 }
 

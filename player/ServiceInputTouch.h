@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiEventSystem.h"
 #include "player/ITouchInput.h"
@@ -50,6 +51,7 @@ private:
     glm::vec2 _pressPosition{0.0f};
     JoystickState _joyValue;
     JoystickListener _listener;
+    engine::Subscription _tick;
 };
 
 } // namespace game

@@ -13,14 +13,13 @@ GS_REGISTER_TYPE(game::ServiceLookCameraSystem)
 namespace game {
 
 void ServiceLookCameraSystem::OnCreate() {
-    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceLookCameraSystem::Tick>(this));
-    LoopUtil::SubscribePostLateUpdate(engine::Action::Bind<&ServiceLookCameraSystem::LateTick>(this));
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceLookCameraSystem::Tick>(this), _tick);
+    LoopUtil::SubscribePostLateUpdate(engine::Action::Bind<&ServiceLookCameraSystem::LateTick>(this),
+                                      _lateTick);
     Rebuild();
 }
 
 void ServiceLookCameraSystem::OnDestroy() {
-    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceLookCameraSystem::Tick>(this));
-    LoopUtil::UnsubscribePostLateUpdate(engine::Action::Bind<&ServiceLookCameraSystem::LateTick>(this));
     _transforms.clear();
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "player/LookCameraComponent.h"
 
 namespace game {
@@ -36,6 +37,7 @@ private:
     std::vector<engine::Ref<LookCameraComponent>> _transforms;
     LookCameraJob _job;
     bool _scheduled = false;
+    engine::Subscription _tick, _lateTick;
 };
 
 } // namespace game

@@ -17,10 +17,8 @@ void WalkerComponent::Describe(engine::TypeBuilder<WalkerComponent>& t) {
 
 void WalkerComponent::OnCreate() {
     _agent = GetComponent<engine::NavAgent>();
-    LoopUtil::SubscribePostUpdate(engine::Action::Bind<&WalkerComponent::Tick>(this));
+    LoopUtil::SubscribePostUpdate(engine::Action::Bind<&WalkerComponent::Tick>(this), _tick);
 }
-
-void WalkerComponent::OnDestroy() { LoopUtil::UnsubscribePostUpdate(engine::Action::Bind<&WalkerComponent::Tick>(this)); }
 
 // The avatar's body: the first child of the walker's object.
 engine::Transform* WalkerComponent::Body() {

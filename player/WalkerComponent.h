@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/nav/NavAgent.h"
 #include "player/JoystickState.h"
 #include "reactive/ObservableData.h"
@@ -25,7 +26,6 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnDestroy() override;
 
 private:
     void Tick();
@@ -33,6 +33,7 @@ private:
 
     engine::Ref<engine::NavAgent> _agent;
     glm::vec3 _moveDirection{0.0f};
+    engine::Subscription _tick;
 };
 
 } // namespace game

@@ -74,16 +74,8 @@ template <class TNode>
 void APayZone<TNode>::OnStart() {
     TNode* node = ZoneNode();
     if (!node) return;
-    _watching = true;
-    node->NodeLevel().Subscribe(ObservableData<int>::Callback::template Bind<&APayZone::OnLevel>(this));
-}
-
-template <class TNode>
-void APayZone<TNode>::OnDestroy() {
-    if (!_watching) return;
-    _watching = false;
-    if (TNode* node = ZoneNode())
-        node->NodeLevel().Unsubscribe(ObservableData<int>::Callback::template Bind<&APayZone::OnLevel>(this));
+    node->NodeLevel().Subscribe(ObservableData<int>::Callback::template Bind<&APayZone::OnLevel>(this),
+                                _level);
 }
 
 template <class TNode>

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Subscription.h"
 #include "engine/render/Sprite.h"
 #include "progression/NodeLevelInfo.h"
 #include "quests/TriggerHitbox.h"
@@ -72,7 +73,6 @@ protected:
 
     // Watches the node's level (the handler runs at once with the current level).
     void OnStart() override;
-    void OnDestroy() override;
 
 private:
     void OnLevel(const int& level);
@@ -86,7 +86,7 @@ private:
     // Seconds stood this visit as a share of `duration`, kept in double so that a steady frame
     // rate fills the bar in exactly `duration`.
     double _fill = 0.0;
-    bool _watching = false;
+    engine::Subscription _level;
 };
 
 extern template class APayZone<ModelLevelNode>;

@@ -36,14 +36,7 @@ ModelLevelNode::ModelLevelNode(const ModelLevelNode& other)
 void ModelLevelNode::OnCreate() {
     if (ModelLevelNode* p = parent.Get()) p->_childs.emplace_back(this);
     EnsureLevel();
-    _subscribed = true;
-    _nodeLevel.Subscribe(ObservableData<int>::Callback::Bind<&ModelLevelNode::OnLevel>(this));
-}
-
-void ModelLevelNode::OnDestroy() {
-    if (_subscribed)
-        _nodeLevel.Unsubscribe(ObservableData<int>::Callback::Bind<&ModelLevelNode::OnLevel>(this));
-    _subscribed = false;
+    _nodeLevel.Subscribe(ObservableData<int>::Callback::Bind<&ModelLevelNode::OnLevel>(this), _onLevel);
 }
 
 void ModelLevelNode::EnsureLevel() {

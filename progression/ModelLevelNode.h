@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/render/Sprite.h"
 #include "progression/NodeLevelInfo.h"
 #include "reactive/ModelBehaviour.h"
@@ -69,7 +70,6 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnDestroy() override;
 
 private:
     // Binds the level to its key and applies `initialLevel`; once, parent first, so the result
@@ -83,7 +83,7 @@ private:
     engine::Ref<ModelLevelNodeTrigger> _ui;
     bool _levelBound = false;
     bool _binding = false;
-    bool _subscribed = false;
+    engine::Subscription _onLevel;
 };
 
 } // namespace game

@@ -24,14 +24,7 @@ void ModelLevelWin::Describe(engine::TypeBuilder<ModelLevelWin>& t) {
 
 void ModelLevelWin::OnCreate() {
     if (!Node()) return;
-    _watching = true;
-    NodeLevel().Subscribe(ObservableData<int>::Callback::Bind<&ModelLevelWin::OnLevel>(this));
-}
-
-void ModelLevelWin::OnDestroy() {
-    if (!_watching) return;
-    _watching = false;
-    if (Node()) NodeLevel().Unsubscribe(ObservableData<int>::Callback::Bind<&ModelLevelWin::OnLevel>(this));
+    NodeLevel().Subscribe(ObservableData<int>::Callback::Bind<&ModelLevelWin::OnLevel>(this), _level);
 }
 
 void ModelLevelWin::OnLevel(const int& level) {

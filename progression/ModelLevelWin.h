@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Subscription.h"
 #include "engine/tasks/Task.h"
 #include "progression/ALevelNodeContent.h"
 
@@ -19,13 +20,12 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnDestroy() override;
 
 private:
     void OnLevel(const int& level);
 
     engine::TaskId _finishing;
-    bool _watching = false;
+    engine::Subscription _level;
 };
 
 } // namespace game

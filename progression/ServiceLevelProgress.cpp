@@ -17,12 +17,11 @@ void ServiceLevelProgress::Describe(engine::TypeBuilder<ServiceLevelProgress>& t
 
 void ServiceLevelProgress::OnCreate() {
     if (auto* bar = Locator::Resolve<IUILevelProgress>()) bar->Visible().SetValue(true);
-    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceLevelProgress::Tick>(this));
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceLevelProgress::Tick>(this), _tick);
 }
 
 void ServiceLevelProgress::OnDestroy() {
     if (auto* bar = Locator::Resolve<IUILevelProgress>()) bar->Visible().SetValue(false);
-    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceLevelProgress::Tick>(this));
 }
 
 void ServiceLevelProgress::Tick() {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "reactive/ModelBehaviour.h"
 
 namespace game {
@@ -24,6 +25,7 @@ protected:
 
 private:
     void Tick();
+    engine::Subscription _tick;
 };
 
 } // namespace game

@@ -13,14 +13,8 @@ namespace game {
 void QuestConditionalObject::OnCreate() {
     auto* queue = dynamic_cast<ServiceQuestQueue*>(Locator::Resolve<IQuestQueue>());
     if (!queue) return;
-    _queue = queue;
-    queue->QuestProgress().Subscribe(engine::Delegate<void(const int&)>::Bind<&QuestConditionalObject::OnProgress>(this));
-}
-
-void QuestConditionalObject::OnDestroy() {
-    if (ServiceQuestQueue* q = _queue.Get())
-        q->QuestProgress().Unsubscribe(
-            engine::Delegate<void(const int&)>::Bind<&QuestConditionalObject::OnProgress>(this));
+    queue->QuestProgress().Subscribe(
+        engine::Delegate<void(const int&)>::Bind<&QuestConditionalObject::OnProgress>(this), _progress);
 }
 
 void QuestConditionalObject::OnProgress(const int& step) {

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/reflect/Reflect.h"
 
 namespace game {
-
-class ServiceQuestQueue;
 
 // Removes its object once the player has passed quest `destroyStep`.
 class QuestConditionalObject : public engine::Component {
@@ -18,11 +16,10 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnDestroy() override;
 
 private:
     void OnProgress(const int& step);
-    engine::Ref<ServiceQuestQueue> _queue;
+    engine::Subscription _progress;
 };
 
 } // namespace game

@@ -43,14 +43,13 @@ void ServiceQuestQueue::OnCreate() {
     _quests.assign(found.begin(), found.end());
     ObservableUtils::ConnectPref(_questProgress, "QuestProgress", 0);
     StartQuest();
-    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceQuestQueue::Tick>(this));
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceQuestQueue::Tick>(this), _tick);
 }
 
 void ServiceQuestQueue::OnDestroy() {
     _nextStart.Clear();
     if (auto* ui = Locator::Resolve<IUIQuestQueue>()) ui->Visible().SetValue(false);
     Locator::Single<IQuestQueue>().Detach(this);
-    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceQuestQueue::Tick>(this));
 }
 
 void ServiceQuestQueue::StartQuest() {

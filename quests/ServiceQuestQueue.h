@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Subscription.h"
 #include "quests/AQuest.h"
 #include "quests/IQuestQueue.h"
 #include "reactive/ModelBehaviour.h"
@@ -39,6 +40,7 @@ private:
     ObservableData<int> _questProgress{0};
     EZ _nextStart;
     glm::ivec2 _shownCount{-1};
+    engine::Subscription _tick;
 };
 
 } // namespace game

@@ -8,10 +8,8 @@ GS_REGISTER_TYPE(game::ServiceTriggerSystem)
 
 namespace game {
 
-void ServiceTriggerSystem::OnCreate() { LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceTriggerSystem::Tick>(this)); }
-
-void ServiceTriggerSystem::OnDestroy() {
-    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceTriggerSystem::Tick>(this));
+void ServiceTriggerSystem::OnCreate() {
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceTriggerSystem::Tick>(this), _tick);
 }
 
 void ServiceTriggerSystem::Tick() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Subscription.h"
 
 namespace game {
 
@@ -11,10 +12,10 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnDestroy() override;
 
 private:
     void Tick();
+    engine::Subscription _tick;
 };
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/Enum.h"
+#include "engine/core/Subscription.h"
 #include "engine/physics/Collider.h"
 #include "foundation/Filter.h"
 #include "reactive/AViewModel.h"

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "engine/core/Object.h"
+#include "engine/core/Subscription.h"
 #include "reactive/ModelBehaviour.h"
 
 namespace game {
@@ -37,10 +38,7 @@ protected:
     virtual void OnValue(const TData& value) = 0;
 
     void OnStart() override {
-        if (ObservableData<TData>* data = Data()) data->Subscribe(Callback());
-    }
-    void OnDestroy() override {
-        if (_data) _data->Unsubscribe(Callback());
+        if (ObservableData<TData>* data = Data()) data->Subscribe(Callback(), _subscription);
     }
 
     ModelBehaviour* Model() {
@@ -66,6 +64,7 @@ private:
     engine::Ref<ModelBehaviour> _model;
     ObservableData<TData>* _data = nullptr;
     TComponent* _component = nullptr;
+    engine::Subscription _subscription;
 };
 
 // Base of view models that react to a channel of the model: subscribes when created, no
@@ -84,11 +83,9 @@ protected:
     virtual void OnSignal() = 0;
 
     void OnCreate() override {
-        if (ModelBehaviour* m = Model()) _channel = m->GetObservableChannel(property);
-        if (_channel) _channel->Subscribe(engine::Action::Bind<&AViewModel::Deliver>(this));
-    }
-    void OnDestroy() override {
-        if (_channel) _channel->Unsubscribe(engine::Action::Bind<&AViewModel::Deliver>(this));
+        if (ModelBehaviour* m = Model())
+            if (ObservableChannel* channel = m->GetObservableChannel(property))
+                channel->Subscribe(engine::Action::Bind<&AViewModel::Deliver>(this), _subscription);
     }
     ModelBehaviour* Model() {
         if (!_model) _model = FindModel(*this);
@@ -103,8 +100,8 @@ private:
     void Deliver() { OnSignal(); }
 
     engine::Ref<ModelBehaviour> _model;
-    ObservableChannel* _channel = nullptr;
     TComponent* _component = nullptr;
+    engine::Subscription _subscription;
 };
 
 // Base of components that send a signal into the model's method named `method`. The lookup is

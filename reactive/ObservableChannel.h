@@ -21,6 +21,8 @@ public:
 
     // OnSignal, subscribe: removes the same callback if present, then appends it.
     void Subscribe(Callback cb) { _onSignal.Add(cb); }
+    // Subscribe, keeping the subscription in `into`, which unsubscribes when it goes.
+    void Subscribe(Callback cb, engine::Subscription& into) { _onSignal.Add(cb, into); }
     // OnSignal, unsubscribe: a callback that is not subscribed is ignored.
     void Unsubscribe(const Callback& cb) { _onSignal.Remove(cb); }
     std::size_t SubscriberCount() const { return _onSignal.Size(); }

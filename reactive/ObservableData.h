@@ -156,6 +156,14 @@ public:
         const T current = _value;
         cb(current);
     }
+    // Subscribe, keeping the subscription in `into`, which unsubscribes when it goes (and lets
+    // go of what it held first). The callback is called at once all the same, already owned by
+    // `into` should that call throw.
+    void Subscribe(Callback cb, engine::Subscription& into) {
+        _onValue.Add(cb, into);
+        const T current = _value;
+        cb(current);
+    }
     // OnValue, unsubscribe: a callback that is not subscribed is ignored.
     void Unsubscribe(const Callback& cb) { _onValue.Remove(cb); }
     std::size_t SubscriberCount() const { return _onValue.Size(); }

@@ -23,6 +23,8 @@ public:
 
     // Removes the same callback if present, then appends it.
     void Subscribe(Callback cb) { _subscribers.Add(cb); }
+    // Subscribe, keeping the subscription in `into`, which unsubscribes when it goes.
+    void Subscribe(Callback cb, engine::Subscription& into) { _subscribers.Add(cb, into); }
     // A callback that is not subscribed is ignored.
     void Unsubscribe(const Callback& cb) { _subscribers.Remove(cb); }
     std::size_t SubscriberCount() const { return _subscribers.Size(); }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/core/Subscription.h"
+
 namespace game {
 
 // The subscribers of one event, in subscription order, each at most once (equal callbacks are
@@ -37,6 +39,15 @@ public:
     // Removes the callback; one that is not subscribed is ignored.
     void Remove(const Callback& cb) {
         if (Contains(cb)) std::erase(Writable(), cb);
+    }
+
+    // Add, keeping the subscription in `into` (which lets go of what it held first): the
+    // callback is removed when `into` goes. Two subscriptions of equal callbacks are one
+    // subscriber: the first to go removes it.
+    void Add(const Callback& cb, engine::Subscription& into) {
+        into.Reset();
+        Add(cb);
+        into.Attach<&SubscriberList::Remove>(*this, _anchor, cb);
     }
 
     // Calls every subscriber of the current list in order. An exception from a subscriber
@@ -85,6 +96,7 @@ private:
     }
 
     Snapshot* _list = nullptr;
+    engine::SubscriptionAnchor _anchor;
 };
 
 } // namespace game

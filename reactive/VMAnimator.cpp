@@ -123,23 +123,12 @@ void VMAnimatorIKLook::OnAnimatorIK(engine::Animator& animator) {
 // --- The whole controller ---
 
 template <class T, class F>
-void VMAnimator::Bind(ModelBehaviour& model, const std::string& key, Observables<T>& observables,
-                      Actions<T>& actions, F&& make) {
+void VMAnimator::Bind(ModelBehaviour& model, const std::string& key, Bindings& bindings, F&& make) {
     ObservableData<T>* data = model.GetObservableData<T>(key);
     if (!data) return;
-    auto it = actions.try_emplace(key).first;
+    auto it = bindings.try_emplace(key).first;
     // The callback keeps the map's copy of the name, which stays put while the entry lives.
-    it->second = make(&it->first);
-    observables[key] = data;
-    data->Subscribe(it->second);
-}
-
-template <class T>
-void VMAnimator::UnbindAll(Observables<T>& observables, Actions<T>& actions) {
-    for (const auto& [key, action] : actions)
-        if (auto o = observables.find(key); o != observables.end()) o->second->Unsubscribe(action);
-    observables.clear();
-    actions.clear();
+    data->Subscribe(make(&it->first), it->second);
 }
 
 void VMAnimator::OnStart() {
@@ -154,28 +143,28 @@ void VMAnimator::OnStart() {
     for (const engine::AnimatorParameter& p : anim->Parameters()) {
         switch (p.type) {
         case Type::Float:
-            Bind<float>(*model, p.name, _observableFloats, _actionFloats, [this](const std::string* name) {
+            Bind<float>(*model, p.name, _floats, [this](const std::string* name) {
                 return engine::Delegate<void(const float&)>([this, name](const float& v) {
                     if (engine::Animator* a = _anim.Get()) a->SetFloat(*name, v);
                 });
             });
             break;
         case Type::Int:
-            Bind<int>(*model, p.name, _observableInts, _actionInts, [this](const std::string* name) {
+            Bind<int>(*model, p.name, _ints, [this](const std::string* name) {
                 return engine::Delegate<void(const int&)>([this, name](const int& v) {
                     if (engine::Animator* a = _anim.Get()) a->SetInteger(*name, v);
                 });
             });
             break;
         case Type::Bool:
-            Bind<bool>(*model, p.name, _observableBools, _actionBools, [this](const std::string* name) {
+            Bind<bool>(*model, p.name, _bools, [this](const std::string* name) {
                 return engine::Delegate<void(const bool&)>([this, name](const bool& v) {
                     if (engine::Animator* a = _anim.Get()) a->SetBool(*name, v);
                 });
             });
             break;
         case Type::Trigger:
-            Bind<bool>(*model, p.name, _observableTriggers, _actionTriggers, [this](const std::string* name) {
+            Bind<bool>(*model, p.name, _triggers, [this](const std::string* name) {
                 return engine::Delegate<void(const bool&)>([this, name](const bool& v) {
                     engine::Animator* a = _anim.Get();
                     if (!a) return;
@@ -188,13 +177,6 @@ void VMAnimator::OnStart() {
             break;
         }
     }
-}
-
-void VMAnimator::OnDestroy() {
-    UnbindAll(_observableBools, _actionBools);
-    UnbindAll(_observableFloats, _actionFloats);
-    UnbindAll(_observableInts, _actionInts);
-    UnbindAll(_observableTriggers, _actionTriggers);
 }
 
 } // namespace game

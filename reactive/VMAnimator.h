@@ -8,6 +8,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "reactive/AViewModel.h"
 
 namespace game {
@@ -123,37 +124,27 @@ public:
     static void Describe(engine::TypeBuilder<VMAnimator>&) {}
 
     // How many parameters of each kind are bound.
-    size_t BoundFloats() const { return _observableFloats.size(); }
-    size_t BoundInts() const { return _observableInts.size(); }
-    size_t BoundBools() const { return _observableBools.size(); }
-    size_t BoundTriggers() const { return _observableTriggers.size(); }
+    size_t BoundFloats() const { return _floats.size(); }
+    size_t BoundInts() const { return _ints.size(); }
+    size_t BoundBools() const { return _bools.size(); }
+    size_t BoundTriggers() const { return _triggers.size(); }
 
 protected:
     void OnStart() override;
-    void OnDestroy() override;
 
 private:
-    template <class T>
-    using Observables = std::map<std::string, ObservableData<T>*, std::less<>>;
-    template <class T>
-    using Actions = std::map<std::string, engine::Delegate<void(const T&)>, std::less<>>;
+    // By parameter name; each callback keeps a pointer to its entry's name.
+    using Bindings = std::map<std::string, engine::Subscription, std::less<>>;
 
     template <class T, class F>
-    void Bind(ModelBehaviour& model, const std::string& key, Observables<T>& observables, Actions<T>& actions,
-              F&& make);
-    template <class T>
-    static void UnbindAll(Observables<T>& observables, Actions<T>& actions);
+    void Bind(ModelBehaviour& model, const std::string& key, Bindings& bindings, F&& make);
 
     engine::Ref<engine::Animator> _anim;
     engine::Ref<ModelBehaviour> _model;
-    Observables<bool> _observableBools;
-    Observables<float> _observableFloats;
-    Observables<int> _observableInts;
-    Observables<bool> _observableTriggers;
-    Actions<bool> _actionBools;
-    Actions<float> _actionFloats;
-    Actions<int> _actionInts;
-    Actions<bool> _actionTriggers;
+    Bindings _bools;
+    Bindings _floats;
+    Bindings _ints;
+    Bindings _triggers;
 };
 
 } // namespace game

@@ -23,11 +23,10 @@ void ServiceInterstitial::Describe(engine::TypeBuilder<ServiceInterstitial>& t) 
 void ServiceInterstitial::OnCreate() {
     Locator::Single<IInterstitial>().Attach(this);
     _timerActive = float(firstTimeout);
-    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceInterstitial::Tick>(this));
+    LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceInterstitial::Tick>(this), _tick);
 }
 
 void ServiceInterstitial::OnDestroy() {
-    LoopUtil::UnsubscribePreUpdate(engine::Action::Bind<&ServiceInterstitial::Tick>(this));
     Locator::Single<IInterstitial>().Detach(this);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Subscription.h"
 #include "player/IInterstitial.h"
 
 namespace game {
@@ -28,6 +29,7 @@ protected:
 
 private:
     void Tick();
+    engine::Subscription _tick;
     float _timerActive = 0.0f;
     float _timerIdle = 0.0f;
     float _timerDamage = 0.0f;

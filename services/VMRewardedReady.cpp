@@ -10,13 +10,8 @@ namespace game {
 void VMRewardedReady::OnCreate() {
     auto* rewarded = dynamic_cast<ServiceRewarded*>(Locator::Resolve<IRewarded>());
     if (!rewarded) return;
-    _service = rewarded;
-    rewarded->Ready().Subscribe(engine::Delegate<void(const bool&)>::Bind<&VMRewardedReady::OnReady>(this));
-}
-
-void VMRewardedReady::OnDestroy() {
-    if (ServiceRewarded* s = _service.Get())
-        s->Ready().Unsubscribe(engine::Delegate<void(const bool&)>::Bind<&VMRewardedReady::OnReady>(this));
+    rewarded->Ready().Subscribe(engine::Delegate<void(const bool&)>::Bind<&VMRewardedReady::OnReady>(this),
+                                _ready);
 }
 
 } // namespace game

@@ -2,7 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "services/ServiceRewarded.h"
 
 namespace game {
@@ -14,11 +14,10 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnDestroy() override;
 
 private:
     void OnReady(const bool& ready) { GetObject().SetActive(ready); }
-    engine::Ref<ServiceRewarded> _service;
+    engine::Subscription _ready;
 };
 
 } // namespace game

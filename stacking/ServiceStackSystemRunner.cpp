@@ -21,13 +21,9 @@ void TickAll() {
 } // namespace
 
 void ServiceStackSystemRunner::OnCreate() {
-    LoopUtil::SubscribePreUpdate(LoopUtil::Callback::Bind<&ServiceStackSystemRunner::Tick>(this));
-    LoopUtil::SubscribePostLateUpdate(LoopUtil::Callback::Bind<&ServiceStackSystemRunner::LateTick>(this));
-}
-
-void ServiceStackSystemRunner::OnDestroy() {
-    LoopUtil::UnsubscribePreUpdate(LoopUtil::Callback::Bind<&ServiceStackSystemRunner::Tick>(this));
-    LoopUtil::UnsubscribePostLateUpdate(LoopUtil::Callback::Bind<&ServiceStackSystemRunner::LateTick>(this));
+    LoopUtil::SubscribePreUpdate(LoopUtil::Callback::Bind<&ServiceStackSystemRunner::Tick>(this), _tick);
+    LoopUtil::SubscribePostLateUpdate(LoopUtil::Callback::Bind<&ServiceStackSystemRunner::LateTick>(this),
+                                      _lateTick);
 }
 
 void ServiceStackSystemRunner::Tick() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Subscription.h"
 
 namespace game {
 
@@ -17,7 +18,9 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnDestroy() override;
+
+private:
+    engine::Subscription _tick, _lateTick;
 };
 
 } // namespace game

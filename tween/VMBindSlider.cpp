@@ -14,14 +14,12 @@ void VMBindSlider::OnCreate() {
 
 void VMBindSlider::OnDestroy() {
     _ez.Clear();
-    if (engine::Slider* s = _slider.Get()) s->OnValueChanged().Unsubscribe(Callback());
 }
 
 void VMBindSlider::Listen() {
     engine::Slider* slider = ComponentRef();
     if (!slider) return;
-    _slider = slider;
-    slider->OnValueChanged().Subscribe(Callback());
+    slider->OnValueChanged().Subscribe(Callback(), _listening);
 }
 
 void VMBindSlider::OnSliderValue(float value) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Delegate.h"
-#include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/ui/Slider.h"
 #include "reactive/AViewModel.h"
 #include "reactive/Signals.h"
@@ -22,7 +22,7 @@ public:
 
     static void Describe(engine::TypeBuilder<VMBindSlider>& t);
 
-    bool Listening() const { return _slider.IsSet(); }
+    bool Listening() const { return _listening.Connected(); }
 
 protected:
     void OnCreate() override;
@@ -36,7 +36,7 @@ private:
     }
 
     EZ _ez;
-    engine::Ref<engine::Slider> _slider;
+    engine::Subscription _listening;
 };
 
 } // namespace game

@@ -37,6 +37,12 @@ void PublisherSdk::UnsubscribeInitialized(Action callback) {
     if (it != _onInitialized.end()) _onInitialized.erase(it);
 }
 
+void PublisherSdk::SubscribeInitialized(Action callback, Subscription& into) {
+    into.Reset();
+    SubscribeInitialized(callback);
+    into.Attach<&PublisherSdk::UnsubscribeInitialized>(*this, _initializedAnchor, callback);
+}
+
 void PublisherSdk::RecordDesignEvent(std::string name, float value) {
     if (!_logPath.empty()) {
         std::ofstream log(_logPath, std::ios::app);
@@ -47,6 +53,7 @@ void PublisherSdk::RecordDesignEvent(std::string name, float value) {
 
 void PublisherSdk::Reset() {
     _initialized = false;
+    _initializedAnchor.DetachAll();
     _onInitialized.clear();
     _events.clear();
     _logPath.clear();

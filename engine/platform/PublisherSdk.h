@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Delegate.h"
+#include "engine/core/Subscription.h"
 
 namespace engine {
 
@@ -20,6 +21,8 @@ public:
     void CompleteInitialization();
     void SubscribeInitialized(Action callback);
     void UnsubscribeInitialized(Action callback);
+    // SubscribeInitialized, keeping the subscription in `into`, which unsubscribes when it goes.
+    void SubscribeInitialized(Action callback, Subscription& into);
 
     struct DesignEvent {
         std::string name;
@@ -37,6 +40,7 @@ public:
 private:
     bool _initialized = false;
     std::vector<Action> _onInitialized;
+    SubscriptionAnchor _initializedAnchor;
     std::vector<DesignEvent> _events;
     std::string _logPath;
 };

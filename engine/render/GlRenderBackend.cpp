@@ -1,7 +1,6 @@
 #include "engine/render/GlRenderBackend.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cstddef>
 #include <iterator>
 #include <stdexcept>
@@ -17,7 +16,8 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Geometry.h"
 #include "engine/render/ImGuiBridge.h"
-#include "engine/render/SpriteTag.h"
+#include "engine/render/RichText.h"
+#include "engine/render/ShapeMesh.h"
 
 namespace engine {
 
@@ -353,119 +353,6 @@ void InstanceAttrib(GLuint location, GLint components, GLsizei stride, size_t of
     glVertexAttribDivisor(location, 1);
 }
 
-ImU32 ToImColor(const Color& c) {
-    return IM_COL32(int(glm::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f), int(glm::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f),
-                    int(glm::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f), int(glm::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f));
-}
-
-// A sprite's shape filling the square [min, min + size] in one colour.
-void AddSpriteShape(ImDrawList& dl, SpriteShape shape, float cornerRadius, ImVec2 min, float size, ImU32 fill) {
-    const ImVec2 max(min.x + size, min.y + size);
-    const ImVec2 c(min.x + size * 0.5f, min.y + size * 0.5f);
-    switch (shape) {
-    case SpriteShape::Circle:
-    case SpriteShape::Star: dl.AddCircleFilled(c, size * 0.5f, fill, 24); break;
-    case SpriteShape::Ring: dl.AddCircle(c, size * 0.41f, fill, 24, size * 0.18f); break;
-    case SpriteShape::RoundedRect: dl.AddRectFilled(min, max, fill, cornerRadius * size); break;
-    case SpriteShape::Triangle:
-    case SpriteShape::Arrow: dl.AddTriangleFilled(ImVec2(c.x, min.y), max, ImVec2(min.x, max.y), fill); break;
-    case SpriteShape::Diamond:
-        dl.AddQuadFilled(ImVec2(c.x, min.y), ImVec2(max.x, c.y), ImVec2(c.x, max.y), ImVec2(min.x, c.y), fill);
-        break;
-    default: dl.AddRectFilled(min, max, fill); break;
-    }
-}
-
-// Inline sprites in world texts: a square of this share of the line height, then a small gap,
-// as UI texts draw them.
-constexpr float kInlineSprite = 0.9f;
-constexpr float kInlineGap = 0.08f;
-
-struct RichRun {
-    std::string_view text; // empty for a sprite
-    const Sprite* sprite = nullptr;
-    float width = 0.0f;
-};
-
-// A world text with `<sprite name=X>` tags: each line centred on the text's point, the block
-// centred vertically, sprites drawn in their own colours with their glyphs.
-void AddRichText(ImDrawList& dl, ImFont* font, const TextItem& t) {
-    static std::vector<RichRun> runs; // reused every frame
-    const float px = t.pixelSize;
-    const float o = std::max(1.0f, px / 18.0f);
-    int lines = 1;
-    for (char ch : t.text)
-        if (ch == '\n') ++lines;
-    float y = t.position.y - px * float(lines) * 0.5f;
-    std::string_view rest = t.text;
-    while (true) {
-        const size_t nl = rest.find('\n');
-        const std::string_view line = rest.substr(0, nl);
-        runs.clear();
-        float width = 0.0f;
-        size_t i = 0, start = 0;
-        auto flush = [&](size_t end) {
-            if (end > start) {
-                const std::string_view run = line.substr(start, end - start);
-                const float w = font->CalcTextSizeA(px, FLT_MAX, 0.0f, run.data(), run.data() + run.size()).x;
-                runs.push_back({run, nullptr, w});
-                width += w;
-            }
-        };
-        while (i < line.size()) {
-            std::string_view name;
-            size_t len = 0;
-            if (line[i] == '<' && ParseSpriteTag(line.substr(i), name, len)) {
-                flush(i);
-                if (auto sprite = FindTagSprite(name)) { // the resource table keeps it alive
-                    runs.push_back({{}, sprite.get(), px * (kInlineSprite + kInlineGap)});
-                    width += px * (kInlineSprite + kInlineGap);
-                }
-                i += len;
-                start = i;
-            } else {
-                ++i;
-            }
-        }
-        flush(line.size());
-        float x = t.position.x - width * 0.5f;
-        for (const RichRun& r : runs) {
-            if (r.sprite) {
-                const float size = px * kInlineSprite;
-                const ImVec2 min(x, y + (px - size) * 0.5f);
-                if (t.outline)
-                    AddSpriteShape(dl, r.sprite->shape, r.sprite->cornerRadius, ImVec2(min.x - o, min.y - o),
-                                   size + 2.0f * o, ToImColor(t.outlineColor));
-                Color fill = r.sprite->color;
-                fill.a *= t.color.a;
-                AddSpriteShape(dl, r.sprite->shape, r.sprite->cornerRadius, min, size, ToImColor(fill));
-                if (!r.sprite->glyph.empty()) {
-                    const std::string& g = r.sprite->glyph;
-                    const float gs = size * 0.72f;
-                    const ImVec2 gsz = font->CalcTextSizeA(gs, FLT_MAX, 0.0f, g.data(), g.data() + g.size());
-                    Color gc = r.sprite->glyphColor;
-                    gc.a *= t.color.a;
-                    dl.AddText(font, gs, ImVec2(min.x + (size - gsz.x) * 0.5f, min.y + (size - gsz.y) * 0.5f),
-                               ToImColor(gc), g.data(), g.data() + g.size());
-                }
-            } else {
-                const char* b = r.text.data();
-                const char* e = b + r.text.size();
-                if (t.outline) {
-                    const ImU32 oc = ToImColor(t.outlineColor);
-                    for (const ImVec2 d : {ImVec2(-o, 0), ImVec2(o, 0), ImVec2(0, -o), ImVec2(0, o)})
-                        dl.AddText(font, px, ImVec2(x + d.x, y + d.y), oc, b, e);
-                }
-                dl.AddText(font, px, ImVec2(x, y), ToImColor(t.color), b, e);
-            }
-            x += r.width;
-        }
-        if (nl == std::string_view::npos) break;
-        rest = rest.substr(nl + 1);
-        y += px;
-    }
-}
-
 bool ImGuiRunsHere() {
     return ImGui::GetCurrentContext() && ImGui::GetIO().BackendRendererUserData;
 }
@@ -488,6 +375,8 @@ struct GlRenderBackend::Impl {
     std::unique_ptr<ImDrawList> textList;
     std::vector<float> textDepths; // one per vertex of textList
     ImGuiContext* textContext = nullptr;
+    ShapeMesh textMesh;
+    RichTextLayout textLayout;
     glm::ivec2 drawable{1};
     bool alphaFixed = false;
 
@@ -651,29 +540,14 @@ struct GlRenderBackend::Impl {
         dl._ResetForNewFrame();
         dl.PushTextureID(io.Fonts->TexID);
         dl.PushClipRect(ImVec2(0, 0), ImVec2(float(f.logicalWidth), float(f.logicalHeight)));
-        auto col = [](const Color& c) {
-            return IM_COL32(int(glm::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f),
-                            int(glm::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f),
-                            int(glm::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f),
-                            int(glm::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f));
-        };
+        textMesh.glyphFont = font;
+        textMesh.whiteUv = io.Fonts->TexUvWhitePixel;
+        textMesh.fringe = float(f.logicalWidth) / float(std::max(1, drawable.x)); // one device pixel
         textDepths.clear();
         for (const TextItem& t : f.texts) {
-            if (t.text.find("<sprite") != std::string_view::npos) {
-                AddRichText(dl, font, t);
-            } else {
-                const char* begin = t.text.data();
-                const char* end = begin + t.text.size();
-                const ImVec2 size = font->CalcTextSizeA(t.pixelSize, FLT_MAX, 0.0f, begin, end);
-                const ImVec2 pos(t.position.x - size.x * 0.5f, t.position.y - size.y * 0.5f);
-                if (t.outline) {
-                    const float o = std::max(1.0f, t.pixelSize / 18.0f);
-                    const ImU32 oc = col(t.outlineColor);
-                    for (const ImVec2 d : {ImVec2(-o, 0), ImVec2(o, 0), ImVec2(0, -o), ImVec2(0, o)})
-                        dl.AddText(font, t.pixelSize, ImVec2(pos.x + d.x, pos.y + d.y), oc, begin, end);
-                }
-                dl.AddText(font, t.pixelSize, pos, col(t.color), begin, end);
-            }
+            textMesh.Begin(&dl);
+            DrawWorldText(textMesh, textLayout, font, t);
+            textMesh.End();
             textDepths.resize(size_t(dl.VtxBuffer.Size), t.ndcDepth);
         }
         if (dl.IdxBuffer.Size == 0) return;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Delegate.h"
+#include "engine/core/Subscription.h"
 
 namespace engine {
 
@@ -37,6 +38,13 @@ public:
                 _holes = true;
             }
         if (_raising == 0) Compact();
+    }
+    // Subscribe, keeping the subscription in `into`, which unsubscribes when it goes (and lets
+    // go of what it held first).
+    void Subscribe(Callback cb, Subscription& into) {
+        into.Reset();
+        Subscribe(cb);
+        into.Attach<&DelegateList::Unsubscribe>(*this, _anchor, cb);
     }
     bool Contains(const Callback& cb) const {
         return std::find(_items.begin(), _items.end(), cb) != _items.end();
@@ -71,6 +79,7 @@ private:
     std::vector<Callback> _items;
     int _raising = 0;
     bool _holes = false;
+    SubscriptionAnchor _anchor;
 };
 
 } // namespace engine

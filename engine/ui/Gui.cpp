@@ -8,8 +8,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "engine/render/RichText.h"
+#include "engine/render/ShapeMesh.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/detail/UiMesh.h"
 
 namespace engine::gui {
 
@@ -40,6 +41,26 @@ const char* Z(std::string_view s) {
 
 ImU32 Col(const Color& c) {
     return PackColor(c);
+}
+
+// A box's text laid out and drawn as UI texts are, inline sprites included.
+void DrawBoxText(ImDrawList& dl, const UiRect& rect, std::string_view text, const BoxStyle& box) {
+    static RichTextLayout layout;
+    static ShapeMesh mesh;
+    UiSystem* ui = UiSystem::Current();
+    RichTextStyle style;
+    style.font = ui->TextFont(box.bold);
+    style.size = style.step = box.fontSize;
+    style.align = AnchorFraction(box.alignment);
+    style.color = box.textColor;
+    style.pixelSnap = true;
+    layout.Build(text, style.font, style.size, FLT_MAX);
+    mesh.glyphFont = ui->TextFont(true);
+    mesh.whiteUv = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    mesh.fringe = 1.0f / UiScreen::FramebufferScale();
+    mesh.Begin(&dl);
+    layout.Draw(mesh, rect.min, rect.max, style);
+    mesh.End();
 }
 
 } // namespace
@@ -140,12 +161,7 @@ bool Button(const UiRect& rect, std::string_view text, const BoxStyle& style) {
         tapped = ImGui::InvisibleButton("##box", size);
         ImDrawList* dl = ImGui::GetWindowDrawList();
         dl->AddRectFilled(pos, ImVec2(pos.x + size.x, pos.y + size.y), Col(style.background), style.rounding);
-        ImFont* font = UiSystem::Current()->TextFont(style.bold);
-        const float fs = style.fontSize;
-        const ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
-        const glm::vec2 frac = AnchorFraction(style.alignment);
-        const ImVec2 tp(pos.x + (size.x - ts.x) * frac.x, pos.y + (size.y - ts.y) * frac.y);
-        dl->AddText(font, fs, tp, Col(style.textColor), text.data(), text.data() + text.size());
+        DrawBoxText(*dl, UiRect::FromPosSize({pos.x, pos.y}, {size.x, size.y}), text, style);
     }
     ImGui::End();
     ImGui::PopStyleVar(2);

@@ -46,8 +46,11 @@ TEST(Autoplay, WinsLevelOneFromAnEmptyStoreAndTheNextRunStartsLevelTwo) {
     EXPECT_EQ(store.GetInt("StartAmount", -1), 0);
     const auto balances = nlohmann::json::parse(store.GetString("___lootable_balance", "{}"), nullptr, false);
     ASSERT_FALSE(balances.is_discarded());
-    for (auto it = balances.begin(); it != balances.end(); ++it)
-        if (it.value().is_number()) EXPECT_EQ(it.value().get<int>(), 0) << it.key();
+    for (auto it = balances.begin(); it != balances.end(); ++it) {
+        if (it.value().is_number()) {
+            EXPECT_EQ(it.value().get<int>(), 0) << it.key();
+        }
+    }
     store.Close();
 
     const std::string second = RunGame("--headless --seconds 5 --prefs " + prefs, &status);

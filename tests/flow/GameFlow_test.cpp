@@ -16,6 +16,7 @@
 #include "loot/LootableDefinition.h"
 #include "player/ITouchInput.h"
 #include "stacking/IPlayer.h"
+#include "tests/common/FakeServices.h"
 #include "tests/common/TestWorld.h"
 
 namespace {
@@ -49,22 +50,7 @@ struct FakeTouch : engine::Component, ITouchInput {
     void Release() override {}
 };
 
-struct FakePlayer : engine::Component, IPlayer {
-    std::vector<std::string> calls;
-    std::vector<JoystickState> states;
-    std::shared_ptr<LootableDefinition> money = std::make_shared<LootableDefinition>();
-    engine::Transform& Transform() override { return GetTransform(); }
-    void OnJoystick(JoystickState s) override { states.push_back(s); }
-    void FocusCamera() override { calls.push_back("focus"); }
-    void StartAnimation() override { calls.push_back("start"); }
-    void SetWorkAnimation(bool) override {}
-    bool HaveStackable(std::span<const StackableId>) override { return false; }
-    bool HaveSpace(int) override { return true; }
-    void ClearBalance(const LootableDefinition&) override { calls.push_back("clear"); }
-    std::shared_ptr<LootableDefinition> GetLootType() override { return money; }
-    bool HaveAnyStack() override { return false; }
-    bool HaveOnlyId(StackableId) override { return true; }
-};
+using game::testing::FakePlayer;
 
 // Boots the real start scene and global services from the asset folder.
 class GameFlowTest : public engine::testing::TestWorld {
@@ -112,9 +98,11 @@ TEST_F(GameFlowTest, AnEmptyStoreBootsIntoPlayOfLevelZero) {
 TEST_F(GameFlowTest, FinishLevelOnlyCountsDuringPlayAndLoadsTheNextLevelBehindTheSplash) {
     world().Step();
     FakeTouch& touch = Make("touch").AddComponent<FakeTouch>();
-    FakePlayer& player = Make("player").AddComponent<FakePlayer>();
+    engine::Object& playerObject = Make("player");
+    playerObject.SetActive(false); // takes the player's slot when activated
+    FakePlayer& player = playerObject.AddComponent<FakePlayer>();
     world().DontDestroyOnLoad(touch.GetObject());
-    world().DontDestroyOnLoad(player.GetObject());
+    world().DontDestroyOnLoad(playerObject);
     ASSERT_TRUE(StepUntil("SGameLevelLoad"));
     Core().FinishLevel(); // ignored while loading
     EXPECT_EQ(StateNow(), "SGameLevelLoad");
@@ -123,7 +111,7 @@ TEST_F(GameFlowTest, FinishLevelOnlyCountsDuringPlayAndLoadsTheNextLevelBehindTh
     for (int i = 0; i < 600 && world().ActiveScene().Path() != "Scenes/-BUILD-/Level1"; ++i) world().Step();
     ASSERT_EQ(StateNow(), "SGameLevelLoad");
     Locator::Single<ITouchInput>().Attach(&touch);
-    Locator::Single<IPlayer>().Attach(&player);
+    playerObject.SetActive(true);
     ASSERT_TRUE(StepUntil("SGameLevelPlay"));
     EXPECT_EQ(player.calls, (std::vector<std::string>{"start", "focus"}));
     EXPECT_EQ(touch.calls, (std::vector<std::string>{"register"}));

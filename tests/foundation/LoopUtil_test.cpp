@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "foundation/LoopUtil.h"
 #include "tests/common/AllocCounter.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestWorld.h"
 
 namespace {
@@ -105,14 +106,64 @@ TEST_F(LoopUtilTest, DuplicatesRunTwiceAndOneUnsubscribeLeavesOne) {
     EXPECT_EQ(LoopUtil::SubscriberCount(0), 1u);
 }
 
+// A component ticking in two passes through subscriptions it owns, that may destroy its object
+// from its early tick.
+struct TwoPassTicker : engine::Component {
+    bool destroyInTick = false;
+    std::string* log = &g_order;
+    engine::Subscription tick, lateTick;
+    void OnCreate() override {
+        LoopUtil::SubscribePreUpdate(engine::Action::Bind<&TwoPassTicker::Tick>(this), tick);
+        LoopUtil::SubscribePostLateUpdate(engine::Action::Bind<&TwoPassTicker::LateTick>(this), lateTick);
+    }
+    void Tick() {
+        *log += 't';
+        if (destroyInTick) GetWorld().Destroy(GetObject());
+    }
+    void LateTick() { *log += 'l'; }
+};
+
+TEST_F(LoopUtilTest, AComponentDestroyedDuringItsOwnPassLeavesNothingSubscribed) {
+    Sub a{'A'};
+    LoopUtil::SubscribePreUpdate(a.Cb());
+    auto& ticker = Make("ticker").AddComponent<TwoPassTicker>();
+    Sub c{'C'};
+    LoopUtil::SubscribePreUpdate(c.Cb());
+    world().Step();
+    ticker.destroyInTick = true;
+    world().Step(); // it goes at the end of this frame, after its late tick
+    world().Step();
+    EXPECT_EQ(g_order, "CtAlCtAlCA");
+    EXPECT_EQ(LoopUtil::SubscriberCount(0), 2u);
+    EXPECT_EQ(LoopUtil::SubscriberCount(2), 0u);
+}
+
+TEST_F(LoopUtilTest, SubscriptionsGoWhenTheyAreDroppedAndEmptyWhenTheListsAreReset) {
+    Sub a{'A'}, b{'B'};
+    {
+        engine::Subscription s;
+        LoopUtil::SubscribePostUpdate(a.Cb(), s);
+        LoopUtil::SubscribePostUpdate(a.Cb()); // a duplicate of its own, left alone
+        world().Step();
+    }
+    world().Step();
+    EXPECT_EQ(a.runs, 3);
+    engine::Subscription kept;
+    LoopUtil::SubscribePreUpdate(b.Cb(), kept);
+    LoopUtil::ResetForTests();
+    EXPECT_FALSE(kept.Connected());
+    LoopUtil::SubscribePreUpdate(b.Cb()); // a new subscriber the old subscription must not take
+    kept.Reset();
+    EXPECT_EQ(LoopUtil::SubscriberCount(0), 1u);
+}
+
 TEST_F(LoopUtilTest, AThrowingSubscriberEndsThePassForThatFrameOnly) {
     Sub a{'A'}, t{'T'}, c{'C'};
     LoopUtil::SubscribePreUpdate(a.Cb());
     LoopUtil::SubscribePreUpdate(engine::Action::Bind<&Sub::Throw>(&t));
     LoopUtil::SubscribePreUpdate(c.Cb());
-    auto old = engine::SetLogSink([](engine::LogLevel, std::string_view) {});
+    engine::testing::LogCapture quiet;
     StepFrames(2);
-    engine::SetLogSink(old);
     EXPECT_EQ(g_order, "CTCT");
     EXPECT_EQ(a.runs, 0);
 }

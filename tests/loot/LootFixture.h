@@ -24,33 +24,20 @@
 #include "loot/LooterComponent.h"
 #include "stacking/ICamera.h"
 #include "stacking/ILevelLoader.h"
+#include "tests/common/FakeServices.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestWorld.h"
 
 namespace loot_test {
 
 using namespace game;
 
-// Sees only points with |x| < `halfWidth`.
-struct FakeCamera : engine::Component, ICamera {
-    float halfWidth = 5.0f;
-    engine::Camera& Camera() override { throw std::logic_error("no engine camera in tests"); }
-    engine::Transform& Transform() override { return GetTransform(); }
-    void Look(CameraState&) override {}
-    void Focus(CameraState&) override {}
-    void Unfocus(CameraState&) override {}
-    bool CantSee(const engine::Transform& point) override {
-        return std::abs(point.Position().x) >= halfWidth;
-    }
-    void OnCreate() override { Locator::Single<ICamera>().Attach(this); }
-    void OnDestroy() override { Locator::Single<ICamera>().Detach(this); }
-};
+using game::testing::FakeCamera;
 
-struct FakeLevelLoader : engine::Component, ILevelLoader {
+struct FakeLevelLoader : game::testing::AFakeService<ILevelLoader> {
     ObservableChannel unload;
     ObservableChannel& OnUnload() override { return unload; }
     engine::Task<> LoadLevel(int) override { co_return; }
-    void OnCreate() override { Locator::Single<ILevelLoader>().Attach(this); }
-    void OnDestroy() override { Locator::Single<ILevelLoader>().Detach(this); }
 };
 
 // What the player's model does with each unit its looter collects: one unit of balance. Also
@@ -70,21 +57,7 @@ struct Wallet : engine::Component {
     }
 };
 
-// Keeps log lines off stderr and lets a test read them.
-class LogCapture {
-public:
-    LogCapture() {
-        _previous =
-            engine::SetLogSink([this](engine::LogLevel, std::string_view m) { lines.emplace_back(m); });
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    ~LogCapture() { engine::SetLogSink(std::move(_previous)); }
-    std::vector<std::string> lines;
-
-private:
-    engine::LogSink _previous;
-};
+using engine::testing::LogCapture;
 
 class LootFixture : public engine::testing::TestWorld {
 protected:

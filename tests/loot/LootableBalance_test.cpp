@@ -89,11 +89,11 @@ TEST_P(StoredRecord, LoadsOrFailsWithAnEmptyBalance) {
     EXPECT_EQ(Locator::Resolve<ILootableBalance>(), &balance) << "attached even when the load fails";
     EXPECT_EQ(balance.BalanceLabel().Value(), c.label);
     if (c.readable) {
-        EXPECT_TRUE(log.lines.empty());
+        EXPECT_TRUE(log.Lines().empty());
         return;
     }
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("___lootable_balance"), std::string::npos) << log.lines[0];
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].text.find("___lootable_balance"), std::string::npos) << log.Lines()[0].text;
     EXPECT_TRUE(balance.Amounts().empty());
     EXPECT_EQ(Prefs::Get().GetString(LootableBalance::Key), c.stored)
         << "left as it was until the next change";

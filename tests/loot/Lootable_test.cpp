@@ -80,7 +80,7 @@ TEST_F(LootableTest, LootOffScreenShrinksAwayButOnlyWhenACameraIsAttached) {
     Lootable& hidden = Drop({8, 0, 0});
     StepSeconds(0.2);
     EXPECT_TRUE(hidden.IsLying()) << "no camera: nothing is culled";
-    Make("Camera").AddComponent<FakeCamera>();
+    Make("Camera").AddComponent<FakeCamera>().halfWidth = 5.0f;
     world().Step();
     EXPECT_FALSE(hidden.IsLying());
     EXPECT_TRUE(visible.IsLying());

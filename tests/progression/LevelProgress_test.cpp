@@ -14,6 +14,7 @@
 #include "progression/ServiceLevelProgress.h"
 #include "quests/ModelUIQuestQueue.h"
 #include "quests/ServiceQuestQueue.h"
+#include "tests/common/LogCapture.h"
 #include "tests/progression/ProgressionFixture.h"
 
 namespace {
@@ -136,8 +137,7 @@ TEST_F(QuestNodeLevelTest, IsDoneOnceTheNodeIsBuiltAndHintsItsZoneWhileCurrent) 
     auto& first = Get<QuestNodeLevel>("Quests/Q0");
     EXPECT_EQ(first.Target(), 1);
     EXPECT_FALSE(first.ShowProgress());
-    std::vector<std::string> log;
-    auto old = engine::SetLogSink([&](engine::LogLevel, std::string_view m) { log.emplace_back(m); });
+    engine::testing::LogCapture log;
     auto& queue = quests.AddComponent<ServiceQuestQueue>();
     quests.SetActive(true);
     ASSERT_EQ(queue.Current(), &first);
@@ -156,8 +156,7 @@ TEST_F(QuestNodeLevelTest, IsDoneOnceTheNodeIsBuiltAndHintsItsZoneWhileCurrent) 
     EXPECT_TRUE(zone.HintUpgrade.Value());
     EXPECT_TRUE(window.ProgressVisible().Value());
     EXPECT_EQ(window.ProgressLabel().Value(), "1/2");
-    engine::SetLogSink(old);
-    EXPECT_TRUE(log.empty()) << "node-level quests write no queue log lines";
+    EXPECT_TRUE(log.Lines().empty()) << "node-level quests write no queue log lines";
 }
 
 TEST_F(QuestNodeLevelTest, WithoutANodeItCountsZeroAndTouchesNothing) {

@@ -25,34 +25,18 @@
 #include "progression/IGameCore.h"
 #include "quests/TriggerHitbox.h"
 #include "stacking/IPlayer.h"
+#include "tests/common/FakeServices.h"
 #include "tests/common/TestWorld.h"
 
 namespace progression_test {
 
 using namespace game;
 
-struct FakePlayer : engine::Component, IPlayer {
-    std::vector<bool> work; // every SetWorkAnimation call
-    engine::Transform& Transform() override { return GetTransform(); }
-    void OnJoystick(JoystickState) override {}
-    void FocusCamera() override {}
-    void StartAnimation() override {}
-    void SetWorkAnimation(bool state) override { work.push_back(state); }
-    void ClearBalance(const LootableDefinition&) override {}
-    std::shared_ptr<LootableDefinition> GetLootType() override { return nullptr; }
-    bool HaveStackable(std::span<const StackableId>) override { return false; }
-    bool HaveSpace(int) override { return false; }
-    bool HaveAnyStack() override { return false; }
-    bool HaveOnlyId(StackableId) override { return true; }
-    bool Working() const { return !work.empty() && work.back(); }
-
-protected:
-    void OnCreate() override { Locator::Single<IPlayer>().Attach(this); }
-    void OnDestroy() override { Locator::Single<IPlayer>().Detach(this); }
-};
+using game::testing::AFakeService;
+using game::testing::FakePlayer;
 
 // Each stream takes `frames` frames to launch its notes.
-struct FakeAnimations : engine::Component, ILootAnimations {
+struct FakeAnimations : AFakeService<ILootAnimations> {
     struct Call {
         std::string kind;
         int amount;
@@ -73,40 +57,24 @@ struct FakeAnimations : engine::Component, ILootAnimations {
             co_await engine::NextFrame();
         ++*finished;
     }
-
-protected:
-    void OnCreate() override { Locator::Single<ILootAnimations>().Attach(this); }
-    void OnDestroy() override { Locator::Single<ILootAnimations>().Detach(this); }
 };
 
-struct FakeRewarded : engine::Component, IRewarded {
+struct FakeRewarded : AFakeService<IRewarded> {
     ObservableData<bool> ready{true};
     std::vector<engine::Action> shown;
     ObservableData<bool>& Ready() override { return ready; }
     void Show(engine::Action onReward) override { shown.push_back(onReward); }
-
-protected:
-    void OnCreate() override { Locator::Single<IRewarded>().Attach(this); }
-    void OnDestroy() override { Locator::Single<IRewarded>().Detach(this); }
 };
 
-struct FakeInterstitial : engine::Component, IInterstitial {
+struct FakeInterstitial : AFakeService<IInterstitial> {
     int resets = 0;
     void ResetIdle() override { ++resets; }
     void UpdateLastAd() override {}
-
-protected:
-    void OnCreate() override { Locator::Single<IInterstitial>().Attach(this); }
-    void OnDestroy() override { Locator::Single<IInterstitial>().Detach(this); }
 };
 
-struct FakeGameCore : engine::Component, IGameCore {
+struct FakeGameCore : AFakeService<IGameCore> {
     std::vector<double> finishedAt; // scaled time of each FinishLevel
     void FinishLevel() override { finishedAt.push_back(engine::Time::Get().ScaledTime()); }
-
-protected:
-    void OnCreate() override { Locator::Single<IGameCore>().Attach(this); }
-    void OnDestroy() override { Locator::Single<IGameCore>().Detach(this); }
 };
 
 // A clean store, one currency ("Definitions/Money", guid "money") and the real balance service.

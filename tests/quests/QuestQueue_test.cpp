@@ -15,8 +15,9 @@
 #include "quests/QuestConditionalObject.h"
 #include "quests/ServiceQuestQueue.h"
 #include "services/SdkAnalyticsProvider.h"
-#include "stacking/ICamera.h"
 #include "services/ServiceAnalytics.h"
+#include "stacking/ICamera.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestWorld.h"
 
 namespace test {
@@ -57,8 +58,7 @@ using namespace game;
 
 class QuestQueueTest : public engine::testing::TestWorld {
 protected:
-    std::vector<std::string> log;
-    engine::LogSink old;
+    engine::testing::LogCapture log;
     engine::Object& root = Make("quests");
     ModelUIQuestQueue& ui = Make("window").AddComponent<ModelUIQuestQueue>();
     int bounces = 0;
@@ -69,12 +69,10 @@ protected:
 
     QuestQueueTest() {
         engine::Prefs::Get().DeleteAll();
-        old = engine::SetLogSink([this](engine::LogLevel, std::string_view m) { log.emplace_back(m); });
         ui.Bounce().Subscribe(engine::Action::Bind<&BounceCounter::On>(&counter));
     }
     ~QuestQueueTest() override {
         ui.Bounce().Unsubscribe(engine::Action::Bind<&BounceCounter::On>(&counter));
-        engine::SetLogSink(old);
     }
     template <class Q>
     Q& Quest(const char* name, const char* message = "") {
@@ -96,7 +94,7 @@ TEST_F(QuestQueueTest, QuestsRunInSiblingOrderAndAClaimShowsTheNextOneSecondLate
     ASSERT_EQ(queue.Current(), &first);
     EXPECT_EQ(ui.Title().Value(), "first");
     EXPECT_TRUE(ui.Visible().Value());
-    EXPECT_EQ(log.back(), "QuestQueue Enter QuestFlag");
+    EXPECT_EQ(log.Texts().back(), "QuestQueue Enter QuestFlag");
 
     world().Step();
     EXPECT_FALSE(ui.ClaimVisible().Value());
@@ -186,8 +184,9 @@ TEST_F(QuestQueueTest, CompletionsAreReportedOnlyWithAnAnalyticsName) {
     const auto& events = engine::PublisherSdk::Get().DesignEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].name, "QuestCompleted:BuildLift:0");
-    EXPECT_EQ(log, (std::vector<std::string>{"QuestQueue Enter QuestFlag", "QuestQueue Exit QuestFlag",
-                                             "QuestQueue Enter QuestFlag", "QuestQueue Exit QuestFlag"}));
+    EXPECT_EQ(log.Texts(),
+              (std::vector<std::string>{"QuestQueue Enter QuestFlag", "QuestQueue Exit QuestFlag",
+                                        "QuestQueue Enter QuestFlag", "QuestQueue Exit QuestFlag"}));
 }
 
 // Records which states it was asked to show.

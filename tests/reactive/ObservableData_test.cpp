@@ -234,6 +234,52 @@ TYPED_TEST(ObservableDataTest, SubscriberMayDestroyTheObservableDuringItsEvent) 
     EXPECT_EQ(next.Values(), typename TestFixture::Values{this->b});
 }
 
+// The subscription as an object: it owns the subscription from before the first call, and
+// unsubscribes when it goes, unless the observable went first.
+TEST(ObservableSubscription, CallsAtOnceAndUnsubscribesWhenItGoes) {
+    ObservableData<int> obs(3);
+    ValueWatcher<int> watcher;
+    {
+        engine::Subscription s;
+        obs.Subscribe(watcher.Callback(), s);
+        EXPECT_EQ(watcher.Values(), std::vector<int>{3});
+        obs.SetValue(4);
+    }
+    obs.SetValue(5);
+    EXPECT_EQ(watcher.Values(), (std::vector<int>{3, 4}));
+    EXPECT_EQ(obs.SubscriberCount(), 0u);
+}
+
+TEST(ObservableSubscription, AThrowingFirstCallLeavesTheCallbackSubscribedAndOwned) {
+    ObservableData<int> obs(3);
+    ValueWatcher<int> watcher;
+    watcher.action = [](const int&) { throw std::runtime_error("view failed"); };
+    engine::Subscription s;
+    EXPECT_THROW(obs.Subscribe(watcher.Callback(), s), std::runtime_error);
+    EXPECT_TRUE(s.Connected());
+    EXPECT_THROW(obs.SetValue(4), std::runtime_error) << "every later value still arrives";
+    s.Reset();
+    EXPECT_EQ(obs.SubscriberCount(), 0u);
+}
+
+TEST(ObservableSubscription, AnObservableThatGoesFirstLeavesItEmpty) {
+    ValueWatcher<int> watcher;
+    engine::Subscription kept, duringFirstCall;
+    {
+        auto obs = std::make_unique<ObservableData<int>>(1);
+        obs->Subscribe(watcher.Callback(), kept);
+    }
+    EXPECT_FALSE(kept.Connected());
+
+    // Destroyed by the subscriber's own first call.
+    auto obs = std::make_unique<ObservableData<int>>(1);
+    ValueWatcher<int> destroyer;
+    destroyer.action = [&](const int&) { obs.reset(); };
+    obs->Subscribe(destroyer.Callback(), duringFirstCall);
+    EXPECT_EQ(obs, nullptr);
+    EXPECT_FALSE(duringFirstCall.Connected());
+}
+
 // The equality the setter uses: a row raises an event exactly when its values differ.
 template <class T>
 int EventsOnSet(T from, T to) {

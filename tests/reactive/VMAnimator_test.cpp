@@ -106,6 +106,16 @@ TEST_F(VMAnimatorTest, BindsOnlyParametersWithAnObservableOfTheirNameAndKind) {
     EXPECT_FLOAT_EQ(Anim().GetFloat("Speed"), 0.2f);
 }
 
+TEST_F(VMAnimatorTest, OutlivingItsModelItLetsGoSafely) {
+    Object& root = Build(R"({"type": "VMAnimator"})");
+    world().Step();
+    ASSERT_EQ(body->GetComponent<game::VMAnimator>()->BoundFloats(), 1u);
+    world().Destroy(*model); // the model component alone
+    world().Step();
+    world().Destroy(root);
+    world().Step(); // unbinding touches no freed observable
+}
+
 TEST_F(VMAnimatorTest, WithoutAModelNothingIsBound) {
     Object& lone = Make("Lone");
     auto& anim = lone.AddComponent<Animator>();

@@ -13,6 +13,7 @@
 #include "engine/render/Sprite.h"
 #include "reactive/ModelBehaviour.h"
 #include "reactive/Signals.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestWorld.h"
 
 namespace test {
@@ -77,22 +78,6 @@ private:
     int _built = 0;
 };
 
-// Collects error lines instead of printing them.
-class LogCapture {
-public:
-    LogCapture() {
-        _previous = engine::SetLogSink([this](engine::LogLevel level, std::string_view line) {
-            if (level == engine::LogLevel::Error) errors.emplace_back(line);
-        });
-    }
-    ~LogCapture() { engine::SetLogSink(std::move(_previous)); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> errors;
-
-private:
-    engine::LogSink _previous;
-};
+using engine::testing::LogCapture;
 
 } // namespace test

@@ -337,7 +337,7 @@ TEST_F(ViewModelEdges, MeshColorIndexBeyondTheMaterialsIsAnErrorOnEveryValue) {
         test::LogCapture log;
         Object& view = Build(components);
         world().Step();
-        EXPECT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
         EXPECT_THROW(model->Tint.SetValue(kRed), std::out_of_range);
         EXPECT_THROW(model->Tint.SetValue(glm::vec4(0, 1, 0, 1)), std::out_of_range);
         EXPECT_EQ(view.GetComponent<engine::ARenderer>()->MaterialColor(0), glm::vec4(1));

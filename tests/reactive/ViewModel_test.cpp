@@ -30,7 +30,11 @@ struct ModelDemo : game::ModelBehaviour {
 
 struct VMRecord : game::AViewModel<int> {
     std::vector<int> seen;
-    void OnValue(const int& v) override { seen.push_back(v); }
+    int destroyOn = -1; // a value that makes it destroy its own object
+    void OnValue(const int& v) override {
+        seen.push_back(v);
+        if (v == destroyOn) GetWorld().Destroy(GetObject());
+    }
 };
 struct VMPing : game::AViewModel<game::ObservableChannel> {
     int pings = 0;
@@ -66,6 +70,40 @@ TEST_F(ViewModelTest, BindsInItsStartStepWithTheCurrentValueAndFollowsChanges) {
     world().Destroy(vm.GetObject());
     world().Step();
     EXPECT_EQ(model.Coins.SubscriberCount(), 0u);
+}
+
+TEST_F(ViewModelTest, DestroyedDuringItsModelsEventItLeavesNothingSubscribed) {
+    auto& vm = Child("label").AddComponent<test::VMRecord>();
+    vm.property = "Coins";
+    vm.destroyOn = 7;
+    auto& ping = Child("ping").AddComponent<test::VMPing>();
+    ping.property = "Ping";
+    world().Step();
+    model.Coins.SetValue(7);
+    world().Step();
+    EXPECT_EQ(model.Coins.SubscriberCount(), 0u);
+    world().Destroy(ping.GetObject());
+    world().Step();
+    EXPECT_EQ(model.Ping.SubscriberCount(), 0u);
+}
+
+// The model goes first (its component alone): the view models keep nothing that points at it,
+// so letting go of them later touches no freed observable.
+TEST_F(ViewModelTest, ViewModelsThatOutliveTheirModelLetGoSafely) {
+    auto& vm = Child("label").AddComponent<test::VMRecord>();
+    vm.property = "Coins";
+    auto& ping = Make("ping", &modelObject);
+    ping.SetActive(false); // created below the finished model, so it binds when activated
+    ping.AddComponent<test::VMPing>().property = "Ping";
+    ping.SetActive(true);
+    world().Step();
+    ASSERT_EQ(model.Coins.SubscriberCount(), 1u);
+    ASSERT_EQ(model.Ping.SubscriberCount(), 1u);
+    world().Destroy(model);
+    world().Step();
+    world().Destroy(vm.GetObject());
+    world().Destroy(ping);
+    world().Step();
 }
 
 TEST_F(ViewModelTest, MissingOrMistypedMembersStaySilent) {

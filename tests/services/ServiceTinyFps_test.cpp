@@ -11,6 +11,7 @@
 #include "loot/LootableDefinition.h"
 #include "quests/IAnalytics.h"
 #include "services/ServiceTinyFps.h"
+#include "tests/common/FakeServices.h"
 #include "tests/common/TestWorld.h"
 
 namespace {
@@ -23,15 +24,13 @@ struct Report {
     double at; // game seconds
 };
 
-struct FakeAnalytics : engine::Component, IAnalytics {
+struct FakeAnalytics : game::testing::AFakeService<IAnalytics> {
     std::vector<Report> reports;
     void QuestCompleted(int, const std::string&) override {}
     void NodeUpgrade(int, const std::string&) override {}
     void AverageFPS(int value, const std::string& title) override {
         reports.push_back({value, title, engine::Time::Get().ScaledTime()});
     }
-    void OnCreate() override { Locator::Single<IAnalytics>().Attach(this); }
-    void OnDestroy() override { Locator::Single<IAnalytics>().Detach(this); }
 };
 
 class TinyFpsTest : public engine::testing::TestWorld {

@@ -53,8 +53,7 @@ TEST_F(StackingTest, ADisabledStackIsNeitherUnstackedNorMoved) {
 // Fifty carriers of thirty items walking in circles, half of them off screen, with unstack
 // points out of their reach: a frame of the runner's passes allocates nothing.
 TEST_F(StackingTest, SwayingColumnsAllocateNothingOnceRunning) {
-    game::testing::FakeCamera camera;
-    game::Locator::Single<game::ICamera>().Attach(&camera);
+    auto& camera = Make("Camera").AddComponent<game::testing::FakeCamera>();
     std::vector<StackComponent*> stacks;
     for (int s = 0; s < 50; ++s) {
         StackComponent& stack = MakeStack(glm::vec3(float(s) * 3.0f, 0, 0), 30);

@@ -78,9 +78,7 @@ class ColumnOffScreen : public StackColumn, public ::testing::WithParamInterface
 
 TEST_P(ColumnOffScreen, AColumnTheCameraCannotSeeMovesOnlyOnEveryEighthFrame) {
     const ViewCase& c = GetParam();
-    game::testing::FakeCamera camera;
-    camera.hidden = c.hidden;
-    if (c.camera) game::Locator::Single<game::ICamera>().Attach(&camera);
+    if (c.camera) Make("Camera").AddComponent<game::testing::FakeCamera>().hidden = c.hidden;
     std::vector<uint64_t> moved;
     for (int frame = 0; frame < 16; ++frame) {
         stack->GetTransform().SetPosition(glm::vec3(float(frame + 1), 0, 0)); // always walking

@@ -18,21 +18,10 @@
 #include "stacking/StackComponent.h"
 #include "stacking/Stackable.h"
 #include "stacking/UnstackPoint.h"
+#include "tests/common/FakeServices.h"
 #include "tests/common/TestWorld.h"
 
 namespace game::testing {
-
-// A camera that sees everything, or nothing while `hidden`.
-class FakeCamera : public ICamera {
-public:
-    bool hidden = false;
-    engine::Camera& Camera() override { throw std::logic_error("no engine camera in tests"); }
-    engine::Transform& Transform() override { throw std::logic_error("no camera transform in tests"); }
-    void Look(CameraState&) override {}
-    void Focus(CameraState&) override {}
-    void Unfocus(CameraState&) override {}
-    bool CantSee(const engine::Transform&) override { return hidden; }
-};
 
 // Counts the light pulses.
 class FakeVibration : public IVibration {

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "tests/common/LogCapture.h"
 #include "tween/EZ.h"
 
 using game::EZ;
@@ -214,8 +215,7 @@ TEST_F(TweenTest, CallbackThatClearsAndRestartsItsTweenKeepsItsOwnCaptures) {
 // --- Failures ----------------------------------------------------------------------------------
 
 TEST_F(TweenTest, FailingCallbackStopsOnlyItsOwnTweenSilently) {
-    std::vector<std::string> logged;
-    auto previous = engine::SetLogSink([&](engine::LogLevel, std::string_view m) { logged.emplace_back(m); });
+    engine::testing::LogCapture log;
 
     engine::Object& target = world.CreateObject("Target");
     engine::Ref<engine::Object> ref(&target);
@@ -231,14 +231,13 @@ TEST_F(TweenTest, FailingCallbackStopsOnlyItsOwnTweenSilently) {
     world.Destroy(target);
     world.FlushDestroyed();
     Frames(4);
-    engine::SetLogSink(previous);
 
     EXPECT_FALSE(dead.IsRunning());
     EXPECT_EQ(dead.StepCount(), 0u);
     EXPECT_FALSE(thrower.IsRunning());
     EXPECT_EQ(rec.lines, (std::vector<std::string>{"1:healthy 0.25 0.25", "2:healthy 0.5 0.5",
                                                    "3:healthy 0.75 0.75", "4:healthy 1 1"}));
-    EXPECT_TRUE(logged.empty()) << logged.front();
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
 }
 
 TEST_F(TweenTest, ForwardSwallowsAFailingCallbackAndClears) {

@@ -5,6 +5,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestWorld.h"
 
 namespace engine::testing {
@@ -49,14 +50,12 @@ TEST_F(AnimatorTest, ParametersByKindAndName) {
     EXPECT_FALSE(a.GetBool("Speed"));
 
     // Wrong kind or unknown name: nothing happens, one warning per name.
-    std::vector<std::string> warnings;
-    LogSink old = SetLogSink([&](LogLevel, std::string_view m) { warnings.emplace_back(m); });
+    engine::testing::LogCapture log;
     a.SetFloat("Level", 3.0f);
     a.SetFloat("Level", 4.0f);
     a.SetTrigger("Nope");
-    SetLogSink(old);
     EXPECT_EQ(a.GetInteger("Level"), 5);
-    EXPECT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(log.Lines().size(), 2u);
 }
 
 // A trigger stays set until the animation update of its frame has read it; a reset before that

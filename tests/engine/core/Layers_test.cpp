@@ -5,6 +5,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "tests/common/LogCapture.h"
 
 using namespace engine;
 
@@ -42,13 +43,11 @@ TEST(Layers, MasksFromNames) {
     EXPECT_EQ(LayerMask::FromLayer(40), LayerMask::None());
 
     // An unknown name adds nothing, and says so once.
-    std::vector<std::string> lines;
-    auto previous = SetLogSink([&](LogLevel, std::string_view m) { lines.emplace_back(m); });
+    engine::testing::LogCapture log;
     EXPECT_EQ(LayerMask::GetMask("Cars", "Carz"), LayerMask::FromLayer(Layers::Cars));
     EXPECT_EQ(LayerMask::GetMask("Carz"), LayerMask::None());
-    SetLogSink(previous);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("'Carz'"), std::string::npos);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].text.find("'Carz'"), std::string::npos);
 }
 
 } // namespace

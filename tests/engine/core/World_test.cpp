@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "tests/common/AllocCounter.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestWorld.h"
 
 namespace {
@@ -278,11 +279,9 @@ TEST_F(WorldTest, ACallbackThatThrowsIsLoggedAndOthersStillRun) {
     };
     Make("t").AddComponent<Thrower>();
     Make("r").AddComponent<Recorder>("r");
-    std::vector<std::string> errors;
-    auto old = engine::SetLogSink([&](engine::LogLevel, std::string_view m) { errors.emplace_back(m); });
+    engine::testing::LogCapture log;
     world().Step();
-    engine::SetLogSink(old);
-    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_NE(std::find(g_log.begin(), g_log.end(), "r.update"), g_log.end());
 }
 

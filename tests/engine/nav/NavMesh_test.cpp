@@ -110,7 +110,7 @@ TEST_F(NavTestWorld, FullyBlockedAreaLeavesNoMesh) {
     engine::NavSurface& surface = Surface();
     EXPECT_EQ(surface.BuildCount(), 1u);
     EXPECT_FALSE(engine::NavMesh::HasData());
-    EXPECT_EQ(quiet.problems, 0) << "an empty area is not an error";
+    EXPECT_EQ(quiet.Problems(), 0) << "an empty area is not an error";
 }
 
 } // namespace

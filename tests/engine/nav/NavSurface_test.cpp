@@ -131,7 +131,7 @@ TEST_F(NavSurfaceDoor, ASecondSurfaceWaitsForTheFirst) {
     navtest::LogCapture quiet;
     engine::NavSurface& second = Surface();
     second.agentRadius = 1.0f;
-    EXPECT_GT(quiet.problems, 0);
+    EXPECT_GT(quiet.Problems(), 0);
     EXPECT_FALSE(second.BuildNow());
     EXPECT_EQ(second.BuildCount(), 0u);
     world->Destroy(surface->GetObject());

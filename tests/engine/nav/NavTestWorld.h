@@ -17,6 +17,7 @@
 #include "engine/nav/NavObstacle.h"
 #include "engine/nav/NavSurface.h"
 #include "engine/nav/NavWalkable.h"
+#include "tests/common/LogCapture.h"
 
 namespace navtest {
 
@@ -76,19 +77,6 @@ protected:
     }
 };
 
-// Keeps warnings and errors out of the output, and counts them, for tests that expect some.
-class LogCapture {
-public:
-    LogCapture() {
-        _previous = engine::SetLogSink([this](engine::LogLevel level, std::string_view) {
-            if (level != engine::LogLevel::Info) ++problems;
-        });
-    }
-    ~LogCapture() { engine::SetLogSink(_previous); }
-    int problems = 0;
-
-private:
-    engine::LogSink _previous;
-};
+using engine::testing::LogCapture;
 
 } // namespace navtest

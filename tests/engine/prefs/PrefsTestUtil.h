@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include "engine/core/Log.h"
+#include "tests/common/LogCapture.h"
 
 namespace prefs_test {
 
@@ -40,43 +41,7 @@ private:
     fs::path _path;
 };
 
-struct LogLine {
-    engine::LogLevel level;
-    std::string text;
-};
-
-// Captures the log (and keeps it off stderr) while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        _previous = engine::SetLogSink([this](engine::LogLevel l, std::string_view m) {
-            _lines.push_back({l, std::string(m)});
-        });
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    ~LogCapture() { engine::SetLogSink(std::move(_previous)); }
-
-    const std::vector<LogLine>& Lines() const { return _lines; }
-    int Count(engine::LogLevel level) const {
-        int n = 0;
-        for (const auto& l : _lines)
-            n += l.level == level;
-        return n;
-    }
-    // Lines at `level` that contain `part`.
-    int Count(engine::LogLevel level, std::string_view part) const {
-        int n = 0;
-        for (const auto& l : _lines)
-            n += l.level == level && l.text.find(part) != std::string::npos;
-        return n;
-    }
-    void Clear() { _lines.clear(); }
-
-private:
-    engine::LogSink _previous;
-    std::vector<LogLine> _lines;
-};
+using engine::testing::LogCapture;
 
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -14,6 +14,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestWorld.h"
 #include "tests/engine/render/SceneKit.h"
 
@@ -293,15 +294,13 @@ TEST_F(RendererTest, RenderRunsAfterGuiAndCallsTheUiPass) {
 }
 
 TEST_F(RendererTest, HeadlessScreenshotIsDroppedWithAWarning) {
-    std::vector<std::string> lines;
-    LogSink old = SetLogSink([&](LogLevel, std::string_view m) { lines.emplace_back(m); });
+    engine::testing::LogCapture log;
     renderer.RequestScreenshot("/tmp/never.png");
     StepFrames(1);
-    SetLogSink(old);
     EXPECT_FALSE(renderer.ScreenshotPending());
     EXPECT_EQ(renderer.ScreenshotsWritten(), 0);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("headless"), std::string::npos);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].text.find("headless"), std::string::npos);
 }
 
 } // namespace

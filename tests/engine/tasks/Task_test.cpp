@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/tasks/Task.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestWorld.h"
 
 namespace {
@@ -16,9 +17,7 @@ using engine::Task;
 
 class TaskTest : public engine::testing::TestWorld {
 protected:
-    std::vector<std::string> errors;
-    engine::LogSink old = engine::SetLogSink([this](engine::LogLevel, std::string_view m) { errors.emplace_back(m); });
-    ~TaskTest() override { engine::SetLogSink(old); }
+    engine::testing::LogCapture log;
 };
 
 Task<> CountFrames(int* counter, int frames) {
@@ -114,8 +113,8 @@ TEST_F(TaskTest, AnExceptionEndsOnlyItsOwnTaskAndIsLoggedOnce) {
     StepFrames(4);
     EXPECT_EQ(n, 3);
     EXPECT_TRUE(caught);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("broken step"), std::string::npos);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].text.find("broken step"), std::string::npos);
     EXPECT_EQ(world().Tasks().Count(), 0u);
 }
 

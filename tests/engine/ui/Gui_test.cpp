@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Gui.h"
+#include "tests/common/LogCapture.h"
 #include "tests/engine/ui/Probe.h"
 #include "tests/engine/ui/UiFixture.h"
 
@@ -111,15 +112,13 @@ TEST_F(GuiWindows, BoxAtARectangleCountsTaps) {
 }
 
 TEST_F(GuiWindows, AnOnGuiThatThrowsInsideAWindowDoesNotBreakTheFrame) {
-    std::vector<std::string> errors;
-    auto previous = engine::SetLogSink([&](engine::LogLevel, std::string_view m) { errors.emplace_back(m); });
+    engine::testing::LogCapture log;
     Object& broken = Make("broken");
     broken.AddComponent<BrokenWindow>();
     StepFrames(2);
     world().Destroy(broken);
     StepFrames(3);
-    engine::SetLogSink(previous);
-    EXPECT_FALSE(errors.empty());
+    EXPECT_FALSE(log.Lines().empty());
     EXPECT_TRUE(Tap(window->switchCentre));
     StepFrames(3);
     EXPECT_FALSE(window->haptics) << "the other window still works";

@@ -94,27 +94,29 @@ struct DrawnTriangle {
     }
 };
 
+// The triangles of one draw list.
+inline void AppendTriangles(const ImDrawList& dl, std::vector<DrawnTriangle>& out) {
+    for (const ImDrawCmd& cmd : dl.CmdBuffer) {
+        if (cmd.UserCallback) continue;
+        for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+            DrawnTriangle t;
+            for (int k = 0; k < 3; ++k)
+                t.v[k] = dl.VtxBuffer[int(cmd.VtxOffset + dl.IdxBuffer[int(cmd.IdxOffset + i + k)])];
+            t.clip = cmd.ClipRect;
+            const ImVec2 c = t.Centroid();
+            if (c.x < cmd.ClipRect.x || c.y < cmd.ClipRect.y || c.x > cmd.ClipRect.z || c.y > cmd.ClipRect.w)
+                continue;
+            out.push_back(t);
+        }
+    }
+}
+
 inline std::vector<DrawnTriangle> DrawnTriangles() {
     std::vector<DrawnTriangle> out;
     ImDrawData* dd = ImGui::GetDrawData();
     if (!dd || !dd->Valid) return out;
-    for (int l = 0; l < dd->CmdListsCount; ++l) {
-        const ImDrawList* dl = dd->CmdLists[l];
-        for (const ImDrawCmd& cmd : dl->CmdBuffer) {
-            if (cmd.UserCallback) continue;
-            for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
-                DrawnTriangle t;
-                for (int k = 0; k < 3; ++k)
-                    t.v[k] = dl->VtxBuffer[int(cmd.VtxOffset + dl->IdxBuffer[int(cmd.IdxOffset + i + k)])];
-                t.clip = cmd.ClipRect;
-                const ImVec2 c = t.Centroid();
-                if (c.x < cmd.ClipRect.x || c.y < cmd.ClipRect.y || c.x > cmd.ClipRect.z ||
-                    c.y > cmd.ClipRect.w)
-                    continue;
-                out.push_back(t);
-            }
-        }
-    }
+    for (int l = 0; l < dd->CmdListsCount; ++l)
+        AppendTriangles(*dd->CmdLists[l], out);
     return out;
 }
 
