@@ -102,11 +102,9 @@ void ModelStackableConverterMemo::OnCreate() {
             }
     }
     FindServicePoint();
-    if (Node()) {
+    if (Node())
         NodeLevel().Subscribe(
-            engine::Delegate<void(const int&)>::Bind<&ModelStackableConverterMemo::OnLevel>(this));
-        _subscribed = true;
-    }
+            engine::Delegate<void(const int&)>::Bind<&ModelStackableConverterMemo::OnLevel>(this), _onLevel);
 }
 
 void ModelStackableConverterMemo::FindServicePoint() {
@@ -139,10 +137,7 @@ void ModelStackableConverterMemo::OnDisable() {
 }
 
 void ModelStackableConverterMemo::OnDestroy() {
-    if (_subscribed)
-        if (Node())
-            NodeLevel().Unsubscribe(
-                engine::Delegate<void(const int&)>::Bind<&ModelStackableConverterMemo::OnLevel>(this));
+    _onLevel.Reset();
     Clear();
 }
 

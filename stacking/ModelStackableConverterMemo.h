@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "foundation/Filter.h"
 #include "progression/ALevelNodeContent.h"
 #include "progression/LevelDataRecords.h"
@@ -141,7 +142,7 @@ private:
     EZ _deliveryTween;
     float _timer = 0.0f;
     bool _inAnim = false;
-    bool _subscribed = false;
+    engine::Subscription _onLevel;
     StationUtil::TargetCheck _target;
 };
 

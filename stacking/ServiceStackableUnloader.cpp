@@ -13,12 +13,8 @@ namespace game {
 
 void ServiceStackableUnloader::OnCreate() {
     if (ILevelLoader* loader = Locator::Resolve<ILevelLoader>())
-        loader->OnUnload().Subscribe(engine::Action::Bind<&ServiceStackableUnloader::OnUnload>(this));
-}
-
-void ServiceStackableUnloader::OnDestroy() {
-    if (ILevelLoader* loader = Locator::Resolve<ILevelLoader>())
-        loader->OnUnload().Unsubscribe(engine::Action::Bind<&ServiceStackableUnloader::OnUnload>(this));
+        loader->OnUnload().Subscribe(engine::Action::Bind<&ServiceStackableUnloader::OnUnload>(this),
+                                     _onUnload);
 }
 
 void ServiceStackableUnloader::OnUnload() {

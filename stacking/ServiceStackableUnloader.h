@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Subscription.h"
 
 namespace game {
 
@@ -14,7 +15,9 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnDestroy() override;
+
+private:
+    engine::Subscription _onUnload;
 };
 
 } // namespace game

@@ -39,7 +39,7 @@ TEST_F(QuestMemoTest, WatchTheShelfAndTheColumnOfTheirConverter) {
     result.convertor = &memo;
 
     // The player keeps the results on the column by carrying something else, away from it.
-    game::testing::FakePlayer& player = MakePlayer(glm::vec3(0, 0, 0.5f), 1);
+    game::testing::CarryingPlayer& player = MakePlayer(glm::vec3(0, 0, 0.5f), 1);
     game::StackComponent& feeder = MakeStack(glm::vec3(20, 0, 20), 6);
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(feeder.Pick(Spawn(DiskFresh1)));

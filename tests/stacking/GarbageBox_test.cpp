@@ -2,6 +2,7 @@
 
 #include "stacking/GarbageBox.h"
 #include "stacking/ModelStackableRecycler.h"
+#include "tests/common/LogCapture.h"
 #include "tests/stacking/StationsFixture.h"
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 using game::GarbageBox;
 using game::ModelStackableRecycler;
 using game::StackComponent;
-using game::testing::FakePlayer;
+using game::testing::CarryingPlayer;
 using game::testing::StationsTest;
 using enum game::StackableId;
 
@@ -77,7 +78,7 @@ TEST_F(GarbageBoxTest, NudgedThenThrownIntoTheBox) {
 
 TEST_F(GarbageBoxTest, CanInteractWhileThePlayerCarriesWhatItTakes) {
     GarbageBox& box = MakeBox();
-    FakePlayer& player = MakePlayer(glm::vec3(9, 0, 9));
+    CarryingPlayer& player = MakePlayer(glm::vec3(9, 0, 9));
     StepFrames(1);
     EXPECT_FALSE(box.CanInteract.Value());
     ASSERT_TRUE(player.Stack().Pick(Spawn(Paint)));
@@ -120,14 +121,15 @@ TEST_F(GarbageBoxTest, RecyclerSwallowsItsKindsThroughItsUnstackPoint) {
     StepFrames(kFlightFrames);
     EXPECT_EQ(Active(Fuel), 0);
 
-    game::testing::ErrorLog log;
+    engine::testing::LogCapture capture;
     engine::Object& lone = Make("Lone");
     lone.SetActive(false);
     lone.AddComponent<ModelStackableRecycler>();
     lone.SetActive(true);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "ModelStackableRecycler on 'Lone': recyclable: no UnstackPoint on its object or "
-                            "below; it takes nothing");
+    std::vector<std::string> errors = capture.Texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "ModelStackableRecycler on 'Lone': recyclable: no UnstackPoint on its object or "
+                         "below; it takes nothing");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/render/WorldText.h"
 #include "stacking/ConvertorBubble.h"
 #include "stacking/ModelStackableConverterMemo.h"
+#include "tests/common/LogCapture.h"
 #include "tests/stacking/StationsFixture.h"
 
 namespace {
@@ -16,7 +17,7 @@ using game::ConvertorBubble;
 using game::ModelStackableConverterMemo;
 using game::StackableConverterSourceData;
 using game::StackComponent;
-using game::testing::FakePlayer;
+using game::testing::CarryingPlayer;
 using game::testing::FakeServicePoint;
 using game::testing::StationsTest;
 using enum game::StackableId;
@@ -123,7 +124,7 @@ TEST_F(MemoTest, DeliveriesFillEachShelfOneAtATimeAndTheBubblesCount) {
 
 TEST_F(MemoTest, WorksOnlyWhileThePlayerStandsThereAndThereIsRoom) {
     ModelStackableConverterMemo& memo = MakeMemo(false, 1);
-    FakePlayer& player = MakePlayer(glm::vec3(9, 0, 9), 1);
+    CarryingPlayer& player = MakePlayer(glm::vec3(9, 0, 9), 1);
     Stock(memo);
     StepSeconds(2.0);
     EXPECT_TRUE(memo.startProcess) << "the rule holds";
@@ -164,7 +165,7 @@ TEST_F(MemoTest, WorksOnlyWhileThePlayerStandsThereAndThereIsRoom) {
 
 TEST_F(MemoTest, ThePlayerCarryingOtherItemsStopsTheRun) {
     ModelStackableConverterMemo& memo = MakeMemo();
-    FakePlayer& player = MakePlayer(glm::vec3(0, 0, -2.5f));
+    CarryingPlayer& player = MakePlayer(glm::vec3(0, 0, -2.5f));
     Stock(memo);
     ASSERT_TRUE(player.Stack().Pick(Spawn(Paint)));
     StepSeconds(3.0);
@@ -188,7 +189,7 @@ TEST_P(MemoServicePoint, NeedsACarWithoutItsUsedPart) {
     ASSERT_EQ(memo.ServicePoint(), point);
     point->empty = c.empty;
     point->used = c.used;
-    FakePlayer& player = MakePlayer(glm::vec3(0, 0, -2.5f));
+    CarryingPlayer& player = MakePlayer(glm::vec3(0, 0, -2.5f));
     Stock(memo);
     StepSeconds(1.5);
     EXPECT_EQ(player.Stack().CountTyped(WheelFresh1) + int(memo.Result().size()) > 0, c.works);
@@ -228,7 +229,7 @@ TEST_F(MemoTest, ClearDuringADeliveryReturnsTheItemOnceAndForgetsTheShelves) {
 
 TEST_F(MemoTest, DestroyedWithItsLevelItLeavesNoItemBehind) {
     ModelStackableConverterMemo& memo = MakeMemo();
-    FakePlayer& player = MakePlayer(glm::vec3(0, 0, -2.5f), 1);
+    CarryingPlayer& player = MakePlayer(glm::vec3(0, 0, -2.5f), 1);
     Stock(memo);
     StepSeconds(2.2);
     ASSERT_TRUE(memo.HaveResult()) << "the full player leaves the second wheel";
@@ -244,18 +245,19 @@ TEST_F(MemoTest, DestroyedWithItsLevelItLeavesNoItemBehind) {
 }
 
 TEST_F(MemoTest, StarterKindHighlightsAndAListedTwiceKindIsReported) {
-    game::testing::ErrorLog log;
+    engine::testing::LogCapture capture;
     Kind(WheelUsed);
     ModelStackableConverterMemo& memo = MakeMemo(false, 4, 1,
                                                  {{WheelUsed, 0, {}, nullptr, BubbleRole::Starter, 0},
                                                   {TireFresh1, 5, {}, nullptr, BubbleRole::None, 1}});
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0],
+    std::vector<std::string> errors = capture.Texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
               "ModelStackableConverterMemo on 'wheels/Station': sources[3].sourceId: TireFresh1 is listed "
               "twice; the second entry is ignored");
     EXPECT_EQ(memo.GetNeed(), (std::vector{DiskFresh1, TireFresh1}))
         << "the starter needs nothing on its shelf";
-    FakePlayer& player = MakePlayer(glm::vec3(9, 0, 9));
+    CarryingPlayer& player = MakePlayer(glm::vec3(9, 0, 9));
     StepFrames(1);
     EXPECT_FALSE(memo.CanInteract.Value());
     ASSERT_TRUE(player.Stack().Pick(Spawn(WheelUsed)));

@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "stacking/ModelStackableConverter.h"
+#include "tests/common/LogCapture.h"
 #include "tests/stacking/StationsFixture.h"
 
 namespace {
 
 using game::ModelStackableConverter;
 using game::StackableConverterLevelData;
-using game::testing::FakePlayer;
+using game::testing::CarryingPlayer;
 using game::testing::StationsTest;
 using enum game::StackableId;
 
@@ -32,8 +33,8 @@ protected:
             });
     }
 
-    FakePlayer& PlayerWith(int tyres, const glm::vec3& at, int capacity = 6) {
-        FakePlayer& player = MakePlayer(glm::vec3(9, 0, 9), capacity);
+    CarryingPlayer& PlayerWith(int tyres, const glm::vec3& at, int capacity = 6) {
+        CarryingPlayer& player = MakePlayer(glm::vec3(9, 0, 9), capacity);
         for (int i = 0; i < tyres; ++i)
             EXPECT_TRUE(player.Stack().Pick(Spawn(TireFresh1)));
         StepFrames(kFlightFrames);
@@ -45,7 +46,7 @@ protected:
 // Fed N sources, it makes N targets, one per conversion time, on a column it builds upwards.
 TEST_F(ConverterTest, FedNSourcesMakesNTargetsAtItsLevelsTime) {
     ModelStackableConverter& bench = MakeBench(4, 1.0f);
-    FakePlayer& player = PlayerWith(3, glm::vec3(0.5f, 0, 0));
+    CarryingPlayer& player = PlayerWith(3, glm::vec3(0.5f, 0, 0));
     StepFrames(3);
     EXPECT_EQ(bench.QueueCount.Value(), 3) << "one a frame";
     EXPECT_TRUE(bench.IsWork.Value());
@@ -77,7 +78,7 @@ TEST_F(ConverterTest, FedNSourcesMakesNTargetsAtItsLevelsTime) {
 
 TEST_F(ConverterTest, QueueTakesUpToCapacityAndTheRestAsConversionsFreeRoom) {
     ModelStackableConverter& bench = MakeBench(4, 1.0f);
-    FakePlayer& player = PlayerWith(6, glm::vec3(0.5f, 0, 0));
+    CarryingPlayer& player = PlayerWith(6, glm::vec3(0.5f, 0, 0));
     StepFrames(10);
     EXPECT_EQ(bench.QueueCount.Value(), 4);
     EXPECT_EQ(player.Stack().Count(), 2);
@@ -93,7 +94,7 @@ TEST_F(ConverterTest, QueueTakesUpToCapacityAndTheRestAsConversionsFreeRoom) {
 
 TEST_F(ConverterTest, ResultsWaitForACarrierThatAcceptsThem) {
     ModelStackableConverter& bench = MakeBench(4, 0.5f);
-    FakePlayer& feeder = PlayerWith(1, glm::vec3(0.5f, 0, 0));
+    CarryingPlayer& feeder = PlayerWith(1, glm::vec3(0.5f, 0, 0));
     StepFrames(2);
     Place(feeder.Stack(), glm::vec3(9, 0, 9));
     StepSeconds(0.6);
@@ -111,7 +112,7 @@ TEST_F(ConverterTest, ResultsWaitForACarrierThatAcceptsThem) {
 
 TEST_F(ConverterTest, CanInteractWhileResultsWaitOrThePlayerCarriesTheSource) {
     ModelStackableConverter& bench = MakeBench(4, 0.5f);
-    FakePlayer& player = MakePlayer(glm::vec3(9, 0, 9));
+    CarryingPlayer& player = MakePlayer(glm::vec3(9, 0, 9));
     StepFrames(1);
     EXPECT_FALSE(bench.CanInteract.Value());
     ASSERT_TRUE(player.Stack().Pick(Spawn(TireFresh1)));
@@ -122,13 +123,14 @@ TEST_F(ConverterTest, CanInteractWhileResultsWaitOrThePlayerCarriesTheSource) {
 // Unbuilt, or built on a level without a target kind, it takes nothing (what it took could never
 // come back); a built level without a target is reported once, naming the field.
 TEST_F(ConverterTest, WithoutATargetKindItTakesNothingAndABuiltLevelIsReported) {
-    game::testing::ErrorLog log;
+    engine::testing::LogCapture capture;
     ModelStackableConverter& bench = MakeBench(4, 1.0f, 0);
-    FakePlayer& player = PlayerWith(2, glm::vec3(0.5f, 0, 0));
+    CarryingPlayer& player = PlayerWith(2, glm::vec3(0.5f, 0, 0));
     StepFrames(5);
     EXPECT_EQ(bench.QueueCount.Value(), 0);
     EXPECT_EQ(player.Stack().Count(), 2);
-    EXPECT_TRUE(log.lines.empty()) << "not built yet";
+    std::vector<std::string> errors = capture.Texts(engine::LogLevel::Error);
+    EXPECT_TRUE(errors.empty()) << "not built yet";
 
     bench.levels[0].targetId = game::StackableId(0);
     SetLevel(bench, 1);
@@ -137,18 +139,18 @@ TEST_F(ConverterTest, WithoutATargetKindItTakesNothingAndABuiltLevelIsReported) 
     SetLevel(bench, 2);
     StepFrames(5);
     EXPECT_EQ(player.Stack().Count(), 2);
-    ASSERT_EQ(log.lines.size(), 2u) << ::testing::PrintToString(log.lines);
-    EXPECT_EQ(log.lines[0],
+    errors = capture.Texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0],
               "ModelStackableConverter on 'bench/Station': levels[0].targetId: 0 is not an item kind; "
               "it converts nothing");
-    EXPECT_EQ(log.lines[1],
-              "ModelStackableConverter on 'bench/Station': levels: no record for node level 2; it "
-              "converts nothing");
+    EXPECT_EQ(errors[1], "ModelStackableConverter on 'bench/Station': levels: no record for node level 2; it "
+                         "converts nothing");
 }
 
 TEST_F(ConverterTest, ClearAndDestructionReturnEveryProducedItem) {
     ModelStackableConverter& bench = MakeBench(4, 0.2f);
-    FakePlayer& player = PlayerWith(3, glm::vec3(0.5f, 0, 0));
+    CarryingPlayer& player = PlayerWith(3, glm::vec3(0.5f, 0, 0));
     StepFrames(3);
     Place(player.Stack(), glm::vec3(9, 0, 9));
     StepSeconds(0.5);
@@ -159,7 +161,7 @@ TEST_F(ConverterTest, ClearAndDestructionReturnEveryProducedItem) {
     EXPECT_FALSE(bench.IsWork.Value());
 
     Place(player.Stack(), glm::vec3(9, 0, 9));
-    FakePlayer& second = PlayerWith(2, glm::vec3(0.5f, 0, 0));
+    CarryingPlayer& second = PlayerWith(2, glm::vec3(0.5f, 0, 0));
     StepFrames(2);
     Place(second.Stack(), glm::vec3(9, 0, 9));
     StepSeconds(0.5);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "stacking/ModelStackableEmitter.h"
+#include "tests/common/LogCapture.h"
 #include "tests/stacking/StationsFixture.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 using game::ModelStackableEmitter;
 using game::StackableEmitterLevelData;
 using game::StackComponent;
-using game::testing::FakePlayer;
+using game::testing::CarryingPlayer;
 using game::testing::StationsTest;
 using enum game::StackableId;
 
@@ -47,7 +48,7 @@ protected:
 // time. Afterwards the player fills up at one item per cooldown plus the 0.3 s slide.
 TEST_F(EmitterTest, PacingComesFromTheCarriersTimerAndTwoEmittersDoubleIt) {
     ModelStackableEmitter& one = MakeEmitter("rack1", 1.0f);
-    FakePlayer& player = MakePlayer(glm::vec3(0.5f, 0, 0), 4);
+    CarryingPlayer& player = MakePlayer(glm::vec3(0.5f, 0, 0), 4);
     const int alone = FramesUntilHandOut(one, 200);
     EXPECT_NEAR(alone, 60, 1);
     StepFrames(kFlightFrames * 2);
@@ -87,7 +88,7 @@ TEST_P(EmitterReach, SquaredGroundDistanceIsComparedWithRadius) {
     const ReachCase& c = GetParam();
     ModelStackableEmitter& emitter = MakeEmitter("rack", 0.0f, c.radius);
     // Height does not count.
-    FakePlayer& player = MakePlayer(glm::vec3(0, 3, c.distance), 4);
+    CarryingPlayer& player = MakePlayer(glm::vec3(0, 3, c.distance), 4);
     StepFrames(2 * kFlightFrames + 2);
     EXPECT_EQ(player.Stack().Count(), c.served ? 1 : 0);
     EXPECT_TRUE(emitter.CanInteract.Value()) << "the highlight does not depend on reach";
@@ -115,7 +116,7 @@ TEST_P(EmitterRefusals, KindWeightAndLevel) {
     const RefusalCase& c = GetParam();
     Kind(Fuel, 0.5f, c.fuelWeight);
     ModelStackableEmitter& emitter = MakeEmitter("rack", 0.0f, 1.0f, Fuel, c.level);
-    FakePlayer& player = MakePlayer(glm::vec3(3, 0, 0), c.capacity);
+    CarryingPlayer& player = MakePlayer(glm::vec3(3, 0, 0), c.capacity);
     for (game::StackableId id : c.carried)
         ASSERT_TRUE(player.Stack().Pick(Spawn(id)));
     StepFrames(kFlightFrames);
@@ -189,7 +190,7 @@ TEST_F(EmitterTest, HandOutSlidesLeftWithAnOvershootAndStandsUp) {
 TEST_F(EmitterTest, ItemRefusedAtTheEndOfTheSlideGoesBackToItsPool) {
     MakeEmitter("rackA", 0.0f);
     MakeEmitter("rackB", 0.0f, 1.0f, Fuel, 1, glm::vec3(0.5f, 0, 0));
-    FakePlayer& player = MakePlayer(glm::vec3(0.25f, 0, 0), 1);
+    CarryingPlayer& player = MakePlayer(glm::vec3(0.25f, 0, 0), 1);
     StepFrames(1);
     EXPECT_EQ(Active(Fuel), 2);
     StepFrames(2 * kFlightFrames);
@@ -220,7 +221,7 @@ TEST_F(EmitterTest, DisabledOrDestroyedMidSlideReturnsTheItem) {
 }
 
 TEST_F(EmitterTest, BadKindIsReportedOnceWithObjectAndFieldAndTheRestPlays) {
-    game::testing::ErrorLog log;
+    engine::testing::LogCapture capture;
     // Water has no entry in this database; Paint has one without a template.
     ModelStackableEmitter& water = MakeStation<ModelStackableEmitter>(
         "water", glm::vec3(0), 1, [](auto& e, auto&) { e.stackableId = Water; });
@@ -228,37 +229,38 @@ TEST_F(EmitterTest, BadKindIsReportedOnceWithObjectAndFieldAndTheRestPlays) {
     ModelStackableEmitter& paint = MakeStation<ModelStackableEmitter>(
         "paint", glm::vec3(0), 1, [](auto& e, auto&) { e.stackableId = Paint; });
     ModelStackableEmitter& fuel = MakeEmitter("fuel", 0.0f, 4.0f);
-    FakePlayer& player = MakePlayer(glm::vec3(0.5f, 0, 0), 4);
+    CarryingPlayer& player = MakePlayer(glm::vec3(0.5f, 0, 0), 4);
     StepFrames(60);
     EXPECT_GE(player.Stack().Count(), 2) << "the sound emitter keeps working";
     EXPECT_FALSE(water.CanInteract.Value());
     EXPECT_FALSE(paint.CanInteract.Value());
     EXPECT_FALSE(water.InAnim());
     EXPECT_TRUE(fuel.CanInteract.Value());
-    ASSERT_EQ(log.lines.size(), 2u) << ::testing::PrintToString(log.lines);
-    std::sort(log.lines.begin(), log.lines.end());
-    EXPECT_EQ(log.lines[0],
+    std::vector<std::string> errors = capture.Texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+    std::sort(errors.begin(), errors.end());
+    EXPECT_EQ(errors[0],
               "ModelStackableEmitter on 'paint/Station': stackableId: the stackable database has no "
               "template for Paint; it hands out nothing");
-    EXPECT_EQ(log.lines[1],
+    EXPECT_EQ(errors[1],
               "ModelStackableEmitter on 'water/Station': stackableId: the stackable database has no "
               "entry for Water; it hands out nothing");
 }
 
 TEST_F(EmitterTest, WithoutLevelRecordsItIsReportedAndHandsOutWithNoWait) {
-    game::testing::ErrorLog log;
+    engine::testing::LogCapture capture;
     ModelStackableEmitter& emitter = MakeEmitter("rack", 5.0f, 1.0f, Fuel, 2);
-    FakePlayer& player = MakePlayer(glm::vec3(0.5f, 0, 0), 4);
+    CarryingPlayer& player = MakePlayer(glm::vec3(0.5f, 0, 0), 4);
     StepFrames(1);
     EXPECT_TRUE(emitter.InAnim()) << "level 2 has no record: cooldown 0";
     // Slide, pick flight; the next slide starts as soon as the first ends.
     StepFrames(3 * kFlightFrames + 2);
     EXPECT_EQ(player.Stack().Count(), 2);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(
-        log.lines[0].find("ModelStackableEmitter on 'rack/Station': levels: no record for node level 2"),
-        std::string::npos)
-        << log.lines[0];
+    std::vector<std::string> errors = capture.Texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("ModelStackableEmitter on 'rack/Station': levels: no record for node level 2"),
+              std::string::npos)
+        << errors[0];
 }
 
 } // namespace

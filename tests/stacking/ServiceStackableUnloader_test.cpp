@@ -9,18 +9,18 @@
 namespace {
 
 using game::StackComponent;
-using game::testing::FakeLevelLoader;
-using game::testing::FakePlayer;
+using game::testing::CarryingPlayer;
 using game::testing::StationsTest;
+using game::testing::UnloadingLevelLoader;
 using game::testing::UpdateLog;
 using enum game::StackableId;
 
 class UnloaderTest : public StationsTest {
 protected:
-    FakeLevelLoader* loader = nullptr;
+    UnloadingLevelLoader* loader = nullptr;
     game::ServiceStackableUnloader* unloader = nullptr;
     UnloaderTest() {
-        loader = &Make("Loader").AddComponent<FakeLevelLoader>();
+        loader = &Make("Loader").AddComponent<UnloadingLevelLoader>();
         unloader = &Make("Unloader").AddComponent<game::ServiceStackableUnloader>();
     }
     int ActiveItems() {
@@ -40,7 +40,7 @@ TEST_F(UnloaderTest, LevelUnloadLeavesNoItemActive) {
     Kind(TireFresh1);
     Kind(DiskFresh1);
     Kind(WheelFresh1);
-    FakePlayer& player = MakePlayer(glm::vec3(0.5f, 0, 0), 6);
+    CarryingPlayer& player = MakePlayer(glm::vec3(0.5f, 0, 0), 6);
     auto& emitter = MakeStation<game::ModelStackableEmitter>("rack", glm::vec3(0), 1, [](auto& e, auto&) {
         e.stackableId = Fuel;
         e.levels = {{0.0f}};

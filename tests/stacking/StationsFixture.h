@@ -2,13 +2,12 @@
 
 // The stations' world: the stack fixture plus the spawner, a player as the stations see it (the
 // IPlayer service over a real stack), level nodes that hold a station, a parts point told what
-// to answer, a level loader that only announces unloads, and a log catcher.
+// to answer, and a level loader that only announces unloads.
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "progression/ModelLevelNode.h"
 #include "reactive/ObservableChannel.h"
@@ -16,12 +15,13 @@
 #include "stacking/IPlayer.h"
 #include "stacking/IServicePoint.h"
 #include "stacking/ServiceStackableSpawner.h"
+#include "tests/common/FakeServices.h"
 #include "tests/stacking/StackingFixture.h"
 
 namespace game::testing {
 
-// The avatar: its body (first child) carries the stack.
-class FakePlayer : public engine::Component, public IPlayer {
+// The avatar as the stations see it: its body (first child) carries a real stack.
+class CarryingPlayer : public AFakeService<IPlayer> {
 public:
     StackComponent& Stack() const {
         return *GetTransform().GetChild(0)->GetObject().GetComponent<StackComponent>();
@@ -39,10 +39,6 @@ public:
     std::shared_ptr<LootableDefinition> GetLootType() override { return nullptr; }
     bool HaveAnyStack() override { return Stack().Count() > 0; }
     bool HaveOnlyId(StackableId id) override { return Stack().CountTyped(id) == Stack().Count(); }
-
-protected:
-    void OnCreate() override { Locator::Single<IPlayer>().Attach(this); }
-    void OnDestroy() override { Locator::Single<IPlayer>().Detach(this); }
 };
 
 // A parts point: empty or holding a car that still has (or no longer has) its used part.
@@ -63,27 +59,11 @@ public:
 };
 
 // Announces unloads when told.
-class FakeLevelLoader : public engine::Component, public ILevelLoader {
+class UnloadingLevelLoader : public AFakeService<ILevelLoader> {
 public:
     ObservableChannel unload;
     ObservableChannel& OnUnload() override { return unload; }
     engine::Task<> LoadLevel(int) override { co_return; }
-
-protected:
-    void OnCreate() override { Locator::Single<ILevelLoader>().Attach(this); }
-    void OnDestroy() override { Locator::Single<ILevelLoader>().Detach(this); }
-};
-
-// Collects the log's error lines while alive.
-struct ErrorLog {
-    std::vector<std::string> lines;
-    engine::LogSink previous;
-    ErrorLog() {
-        previous = engine::SetLogSink([this](engine::LogLevel level, std::string_view m) {
-            if (level == engine::LogLevel::Error) lines.emplace_back(m);
-        });
-    }
-    ~ErrorLog() { engine::SetLogSink(previous); }
 };
 
 class StationsTest : public StackingTest {
@@ -96,10 +76,10 @@ protected:
     }
 
     // The player standing at `at`, its stack of `capacity` on its body.
-    FakePlayer& MakePlayer(const glm::vec3& at = glm::vec3(0), int capacity = 4) {
+    CarryingPlayer& MakePlayer(const glm::vec3& at = glm::vec3(0), int capacity = 4) {
         engine::Object& root = Make("Player");
         root.SetActive(false);
-        FakePlayer& player = root.AddComponent<FakePlayer>();
+        CarryingPlayer& player = root.AddComponent<CarryingPlayer>();
         engine::Object& body = Make("Body", &root);
         body.AddComponent<StackComponent>().capacity = capacity;
         root.SetActive(true);
