@@ -84,12 +84,7 @@ void Autoplay::Observe() {
     if (!core) return;
     const int level = core->Level.Value();
     const bool playing = core->State() && std::string(core->State()->Name()) == "SGameLevelPlay";
-    if (_startLevel < 0 && playing) {
-        _startLevel = level;
-        _levelStartedAt = engine::Time::Get().ScaledTime();
-        _lastProgressAt = Now();
-        std::fprintf(_out, "autoplay: playing level %d\n", level + 1);
-    }
+    if (_startLevel < 0 && playing) StartLevel(level);
     if (_startLevel < 0) return;
 
     ModelPlayer* player = Player();
@@ -119,8 +114,13 @@ void Autoplay::Observe() {
         std::fprintf(_out, "autoplay: won level %d in %.1f s of game time; money earned %ld, spent %ld\n",
                      _startLevel + 1, engine::Time::Get().ScaledTime() - _levelStartedAt, _earned, _spent);
         std::fprintf(_out, "autoplay: reached level %d\n", level + 1);
-        ReleaseStick();
-        _finished = true;
+        std::fflush(_out);
+        if (++_won >= _levels) {
+            ReleaseStick();
+            _finished = true;
+            return;
+        }
+        StartLevel(level);
         return;
     }
     if (Now() - _lastProgressAt > kGiveUpAfter) {
@@ -128,6 +128,17 @@ void Autoplay::Observe() {
         ReleaseStick();
         _stuck = true;
     }
+}
+
+void Autoplay::StartLevel(int level) {
+    _startLevel = level;
+    _levelStartedAt = engine::Time::Get().ScaledTime();
+    _lastProgressAt = Now();
+    _lastQuest = -1;
+    _lastTitle.clear();
+    _lastBalance = -1;
+    _earned = _spent = 0;
+    std::fprintf(_out, "autoplay: playing level %d\n", level + 1);
 }
 
 void Autoplay::Act() {

@@ -13,12 +13,14 @@ namespace game {
 // input events a person makes: joystick drags and taps. It never calls game services itself.
 class Autoplay {
 public:
-    explicit Autoplay(std::FILE* out = stdout) : _out(out) {}
+    // Plays until `levels` levels have been won [Limits: >= 1].
+    explicit Autoplay(int levels = 1, std::FILE* out = stdout) : _out(out), _levels(levels) {}
 
     // After every frame: look, then queue this frame's input for the next one.
     void AfterFrame();
-    // The first level was won and the next one is being played.
+    // The last of its levels was won and the next one is being played.
     bool Finished() const { return _finished; }
+    int LevelsWon() const { return _won; }
     // No quest has advanced for a long time.
     bool Stuck() const { return _stuck; }
 
@@ -30,12 +32,17 @@ private:
     void ReleaseStick();
     bool NearestPile(const glm::vec3& from, glm::vec3& out) const;
 
+    void StartLevel(int level);
+
     std::FILE* _out;
+    int _levels = 1;
+    int _won = 0;
     bool _finished = false;
     bool _stuck = false;
     bool _stickDown = false;
     glm::vec2 _stickOrigin{360.0f, 1000.0f};
-    int _startLevel = -1;
+    int _startLevel = -1; // the level being played
+
     int _lastQuest = -1;
     double _lastProgressAt = 0.0;
     double _nextTapAt = 0.0;

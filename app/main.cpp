@@ -8,12 +8,15 @@
 #include <CLI/CLI.hpp>
 
 #include "app/Autoplay.h"
+#include "app/InputRecord.h"
+#include "app/MoneyAudit.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Subscription.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavSystem.h"
 #include "engine/platform/PublisherSdk.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/runner/Runner.h"
@@ -29,6 +32,10 @@ namespace {
 struct Options {
     bool headless = false;
     bool autoplay = false;
+    int levels = 1;
+    bool auditMoney = false;
+    std::string record;
+    std::string replay;
     std::string screenshot;
     std::optional<uint64_t> atFrame;
     std::optional<long> frames;
@@ -60,7 +67,17 @@ struct StatePrinter {
     }
 };
 
-int Run(const Options& options) {
+int Run(Options options) {
+    // Replays run on the virtual clock: a real one would give the events at other moments.
+    if ((!options.record.empty() || !options.replay.empty()) && !options.headless)
+        throw std::runtime_error("--record and --replay need --headless");
+    if (!options.replay.empty() && options.autoplay)
+        throw std::runtime_error("--replay plays instead of --autoplay");
+    std::unique_ptr<game::InputReplay> replay;
+    if (!options.replay.empty()) {
+        replay = std::make_unique<game::InputReplay>(options.replay);
+        if (!options.seed) options.seed = replay->Seed();
+    }
     if (options.seed) {
         engine::Random::Seed(*options.seed);
         game::Helper::SeedRnd(*options.seed);
@@ -91,6 +108,8 @@ int Run(const Options& options) {
     const bool headless = runner->Headless();
     engine::World world(runner->MakeClock());
     world.System<engine::UiSystem>();
+    // On the virtual clock every run repeats frame for frame, also its navigation builds.
+    if (headless) world.System<engine::NavSystem>().SetWaitForBuilds(true);
     engine::UiInputBridge uiInput;
     runner->Attach(world);
     if (!options.screenshot.empty()) runner->ScreenshotAtFrame(options.screenshot, options.atFrame.value_or(1));
@@ -104,16 +123,24 @@ int Run(const Options& options) {
     engine::RunLimits limits;
     if (options.frames) limits.frames = *options.frames;
     if (options.seconds) limits.seconds = *options.seconds;
-    else if (headless && !options.frames) limits.seconds = 60.0;
+    else if (headless && !options.frames && !replay)
+        limits.seconds = 60.0;
     if (!options.screenshot.empty() && !options.frames) limits.frames = int64_t(options.atFrame.value_or(1)) + 1;
     engine::Subscription watching;
+    std::string loadFailure;
     std::unique_ptr<game::Autoplay> autoplay;
     if (options.autoplay) {
-        autoplay = std::make_unique<game::Autoplay>();
-        // Until it wins; a generous bound in case it cannot.
-        if (!options.seconds && !options.frames) limits.seconds = 3600.0;
+        autoplay = std::make_unique<game::Autoplay>(options.levels);
+        // Until it wins; a generous bound (an hour a level) in case it cannot.
+        if (!options.seconds && !options.frames) limits.seconds = 3600.0 * options.levels;
     }
+    std::unique_ptr<game::InputRecorder> recorder;
+    if (!options.record.empty())
+        recorder = std::make_unique<game::InputRecorder>(options.record, options.seed);
+    std::unique_ptr<game::MoneyAudit> audit;
+    if (options.auditMoney) audit = std::make_unique<game::MoneyAudit>();
     while (!runner->QuitRequested()) {
+        if (audit) audit->Install();
         if (limits.frames > 0 && int64_t(world.GetTime().FrameCount()) >= limits.frames) break;
         if (limits.seconds > 0 && world.GetTime().UnscaledTime() >= limits.seconds) break;
         if (!runner->Frame(world)) break;
@@ -125,6 +152,16 @@ int Run(const Options& options) {
             autoplay->AfterFrame();
             if (autoplay->Finished() || autoplay->Stuck()) break;
         }
+        if (replay) {
+            replay->AfterFrame(world.GetTime().FrameCount());
+            if (world.GetTime().FrameCount() >= replay->EndFrame()) break;
+        }
+        if (auto* core = dynamic_cast<game::ServiceGameCore*>(game::Locator::Resolve<game::IGameCore>());
+            core && !core->LoadFailure.Value().empty()) {
+            loadFailure = core->LoadFailure.Value();
+            // Headless there is nobody to read the splash; a window shows it until closed.
+            if (headless) break;
+        }
         if (!watching.Connected() && headless) {
             if (auto* core = dynamic_cast<game::ServiceGameCore*>(game::Locator::Resolve<game::IGameCore>()))
                 core->StateName.Subscribe(
@@ -132,14 +169,19 @@ int Run(const Options& options) {
         }
     }
     watching.Reset();
+    if (recorder) recorder->End(world.GetTime().FrameCount());
     engine::Prefs::Get().Close(); // commits what is still pending
+    std::printf("ran %llu frames, %.2f s of game time\n",
+                static_cast<unsigned long long>(world.GetTime().FrameCount()), world.GetTime().ScaledTime());
+    std::fflush(stdout);
+    if (!loadFailure.empty()) {
+        std::fprintf(stderr, "the level could not be loaded: %s\n", loadFailure.c_str());
+        return 3;
+    }
     if (autoplay && !autoplay->Finished()) {
-        std::printf("autoplay did not win the level\n");
-        engine::Prefs::Get().Close();
+        std::printf("autoplay did not win the level (%d of %d won)\n", autoplay->LevelsWon(), options.levels);
         return 2;
     }
-    std::printf("ran %llu frames, %.2f s of game time\n", static_cast<unsigned long long>(world.GetTime().FrameCount()),
-                world.GetTime().ScaledTime());
     return 0;
 }
 
@@ -157,6 +199,16 @@ int main(int argc, char** argv) {
     app.add_option("--seed", options.seed, "seed the random sources, for repeatable runs");
     app.add_flag("--autoplay", options.autoplay, "play by itself through the input events a person makes, until the "
                                                   "first level is won and the next one starts");
+    app.add_option("--levels", options.levels,
+                   "with --autoplay: how many levels to win in this one run (default 1)")
+        ->check(CLI::Range(1, 1000000));
+    app.add_flag("--audit-money", options.auditMoney,
+                 "count the money that enters and leaves the balance in the store beside it (kill campaign)");
+    app.add_option("--record", options.record, "with --headless: write the input events, by frame, to FILE");
+    app.add_option(
+        "--replay", options.replay,
+        "with --headless: play the input events of a --record FILE back, on the virtual clock, and "
+        "stop where the recorded run stopped");
     app.add_option("--screenshot", options.screenshot, "write a PNG of frame --at-frame (default 1) and exit");
     app.add_option("--at-frame", options.atFrame, "the frame --screenshot captures")->check(CLI::PositiveNumber);
     auto isSize = [](const std::string& s) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/Transient.h"
 #include "flow/ISplashscreen.h"
 #include "reactive/ModelBehaviour.h"
 #include "tween/EZ.h"
@@ -26,7 +27,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    EZ _fill;
+    engine::Transient<EZ> _fill;
 };
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "flow/SGameStates.h"
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
 #include "engine/prefs/Prefs.h"
@@ -47,11 +48,34 @@ engine::Task<> SGameLevelLoad::Load() {
     co_await splash->Show(kWaitLabel);
     auto* loader = Locator::Resolve<ILevelLoader>();
     if (!loader) throw std::runtime_error("the level cannot load: no level loader service");
-    co_await loader->LoadLevel(Context()->Level.Value());
+    std::string failure;
+    try {
+        co_await loader->LoadLevel(Context()->Level.Value());
+    } catch (const std::exception& e) {
+        failure = e.what();
+        if (failure.empty()) failure = "unknown error";
+    }
     if (!IsCurrent()) co_return;
+    if (!failure.empty()) {
+        Context()->LoadFailure.SetValue(failure);
+        ChangeState<SGameLevelLoadFailed>();
+        co_return;
+    }
     if (auto* s = Locator::Resolve<ISplashscreen>()) s->Hide();
     if (auto* nav = Locator::Resolve<INavMeshSurface>()) nav->SetDirty();
     ChangeState<SGameLevelStart>();
+}
+
+void SGameLevelLoadFailed::Enter() {
+    // The scene manager has logged the error already.
+    const std::string& failure = Context()->LoadFailure.Value();
+    // On screen without the asset folder's own path, which says nothing to a player.
+    std::string shown = failure;
+    const std::string root = engine::AssetDatabase::Get().Root().string() + "/";
+    for (size_t at = shown.find(root); at != std::string::npos; at = shown.find(root, at))
+        shown.erase(at, root.size());
+    if (auto* splash = Locator::Resolve<ISplashscreen>())
+        Run(splash->Show("THE LEVEL COULD NOT BE LOADED\n" + shown));
 }
 
 void SGameLevelStart::Enter() {

@@ -42,6 +42,14 @@ private:
     engine::Task<> Load();
 };
 
+// A level that could not be loaded: the splash says what failed and stays up. The frame loop
+// goes on (a window stays responsive and can be closed), but the game goes no further.
+class SGameLevelLoadFailed : public SGameAbstract {
+public:
+    const char* Name() const override { return "SGameLevelLoadFailed"; }
+    void Enter() override;
+};
+
 class SGameLevelStart : public SGameAbstract {
 public:
     const char* Name() const override { return "SGameLevelStart"; }

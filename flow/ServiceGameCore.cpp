@@ -10,12 +10,12 @@ GS_REGISTER_TYPE(game::ServiceGameCore)
 namespace game {
 
 ServiceGameCore::ServiceGameCore() : Level(0) {}
-ServiceGameCore::ServiceGameCore(const ServiceGameCore& other)
-    : Component(other), Level(other.Level), StateName(other.StateName) {}
 ServiceGameCore::~ServiceGameCore() = default;
 
 void ServiceGameCore::Describe(engine::TypeBuilder<ServiceGameCore>& t) {
-    t.Member("Level", &ServiceGameCore::Level).Member("StateName", &ServiceGameCore::StateName);
+    t.Member("Level", &ServiceGameCore::Level)
+        .Member("StateName", &ServiceGameCore::StateName)
+        .Member("LoadFailure", &ServiceGameCore::LoadFailure);
 }
 
 void ServiceGameCore::StartGame() {

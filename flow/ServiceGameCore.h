@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Transient.h"
 #include "foundation/Fsm.h"
 #include "progression/IGameCore.h"
 #include "reactive/ObservableData.h"
@@ -17,14 +18,14 @@ class SGameAbstract;
 class ServiceGameCore : public engine::Component, public IGameCore {
 public:
     ServiceGameCore();
-    // Copied from its template before it starts: the machine is made in OnCreate.
-    ServiceGameCore(const ServiceGameCore& other);
     ~ServiceGameCore() override;
 
     // The current level, from 0; persisted under "Level".
     ObservableData<int> Level;
     // The name of the state last entered ("SGameInit" ...), for views and diagnostics.
     ObservableData<std::string> StateName;
+    // Why the last level load failed (file, object path, field and problem); empty while none has.
+    ObservableData<std::string> LoadFailure;
 
     void FinishLevel() override;
     SGameAbstract* State() const;
@@ -37,7 +38,8 @@ protected:
 private:
     void StartGame();
 
-    std::unique_ptr<Fsm<ServiceGameCore*, SGameAbstract>> _fsm;
+    // Made in OnCreate.
+    engine::Transient<std::unique_ptr<Fsm<ServiceGameCore*, SGameAbstract>>> _fsm;
 };
 
 // Resolution for a screen of width × height: 720 wide, the height keeping the aspect ratio.

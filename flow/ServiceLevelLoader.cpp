@@ -12,7 +12,9 @@ namespace game {
 
 void ServiceLevelLoader::Describe(engine::TypeBuilder<ServiceLevelLoader>& t) {
     t.Field("gameLevelSceneIndex", &ServiceLevelLoader::gameLevelSceneIndex)
+        .AtLeast(0)
         .Field("clearSceneIndex", &ServiceLevelLoader::clearSceneIndex)
+        .AtLeast(0)
         .Field("sceneFolder", &ServiceLevelLoader::sceneFolder);
 }
 

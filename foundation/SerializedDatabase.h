@@ -45,7 +45,9 @@ public:
             const auto n = std::count_if(data.begin(), data.end(), [&](const TData& d) { return d.id == key; });
             if (n > 1) data.erase(data.begin() + i);
         }
-        for (const auto& [key, name] : engine::EnumEntries<TKey>()) {
+        for (const auto& entry : engine::EnumEntries<TKey>()) {
+            // A plain variable, not a structured binding: clang 14 cannot capture those.
+            const TKey key = entry.first;
             if (std::none_of(data.begin(), data.end(), [&](const TData& d) { return d.id == key; })) {
                 TData record{};
                 record.id = key;

@@ -18,7 +18,7 @@ struct LootEntry {
     LootEntry(std::shared_ptr<LootableDefinition> type, int amount) : type(std::move(type)), amount(amount) {}
 
     static void Describe(engine::TypeBuilder<LootEntry>& t) {
-        t.Field("type", &LootEntry::type).Field("amount", &LootEntry::amount);
+        t.Field("type", &LootEntry::type).Field("amount", &LootEntry::amount).AtLeast(0);
     }
 };
 

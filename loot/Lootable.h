@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Transient.h"
 #include "foundation/Filter.h"
 #include "tween/EZ.h"
 
@@ -62,7 +63,8 @@ private:
     void FlyIn(const EZData& d);
     void SetScale(float s);
 
-    EZ _motion;
+    // A copy never shares the running tween.
+    engine::Transient<EZ> _motion;
     // The running flight (kept here so that flights allocate nothing).
     glm::vec3 _from{0.0f}, _middle{0.0f}, _to{0.0f};
     glm::quat _rotations[3]{};

@@ -47,7 +47,7 @@ public:
     void Loot(const LootableDefinition& type) { OnLoot.Invoke(type); }
 
     static void Describe(engine::TypeBuilder<LooterComponent>& t) {
-        t.Field("lootDistance", &LooterComponent::lootDistance);
+        t.Field("lootDistance", &LooterComponent::lootDistance).AtLeast(0);
     }
 
 protected:

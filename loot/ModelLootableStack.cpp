@@ -42,19 +42,17 @@ bool Returnable(const engine::Ref<Lootable>& note) {
 
 } // namespace
 
-ModelLootableStack::ModelLootableStack(const ModelLootableStack& other)
-    : ModelBehaviour(other), maxAmount(other.maxAmount), lootRadius(other.lootRadius), size(other.size),
-      moneyPlace(other.moneyPlace), type(other.type), startAmount(other.startAmount), Amount(other.Amount),
-      Bounce(other.Bounce), Label(other.Label) {}
-
 void ModelLootableStack::Describe(engine::TypeBuilder<ModelLootableStack>& t) {
     t.Base<ModelBehaviour>()
         .Field("maxAmount", &ModelLootableStack::maxAmount)
+        .AtLeast(0)
         .Field("lootRadius", &ModelLootableStack::lootRadius)
+        .AtLeast(0)
         .Field("size", &ModelLootableStack::size)
         .Field("moneyPlace", &ModelLootableStack::moneyPlace)
         .Field("type", &ModelLootableStack::type)
         .Field("startAmount", &ModelLootableStack::startAmount)
+        .AtLeast(0)
         .Member("Amount", &ModelLootableStack::Amount)
         .Member("Bounce", &ModelLootableStack::Bounce)
         .Member("Label", &ModelLootableStack::Label);

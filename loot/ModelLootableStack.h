@@ -9,6 +9,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Subscription.h"
+#include "engine/core/Transient.h"
 #include "foundation/Filter.h"
 #include "reactive/ModelBehaviour.h"
 #include "tween/EZ.h"
@@ -63,10 +64,6 @@ public:
     // Amount as decimal text.
     ObservableData<std::string> Label;
 
-    ModelLootableStack() = default;
-    // A copy takes the editor fields and values, not the notes or running flights.
-    ModelLootableStack(const ModelLootableStack& other);
-
     // Every enabled pile.
     static game::Filter<ModelLootableStack>& Filter();
 
@@ -116,16 +113,16 @@ private:
     // Stops the chain and returns every note the pile holds (those not being torn down).
     void ReleaseNotes();
 
-    std::vector<engine::Ref<Lootable>> _stack;
+    engine::Transient<std::vector<engine::Ref<Lootable>>> _stack;
     // Notes taken off the top and rising, before their flight starts.
-    std::vector<engine::Ref<Lootable>> _lifting;
+    engine::Transient<std::vector<engine::Ref<Lootable>>> _lifting;
     // The running collection chain.
-    EZ _chain;
+    engine::Transient<EZ> _chain;
     // A collection chain is running.
-    bool _collecting = false;
+    engine::Transient<bool> _collecting;
     // When the newest note has grown [unscaled seconds]. Kept by the pile, not by the notes'
     // tweens: a chain takes fresh notes off the top before they have grown.
-    double _fillEnds = 0.0;
+    engine::Transient<double> _fillEnds;
     engine::Subscription _onUnload;
 };
 

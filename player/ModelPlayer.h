@@ -4,6 +4,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Subscription.h"
+#include "engine/core/Transient.h"
 #include "reactive/ModelBehaviour.h"
 #include "stacking/IPlayer.h"
 #include "stacking/StackComponent.h"
@@ -22,9 +23,6 @@ class WalkerComponent;
 class ModelPlayer : public ModelBehaviour, public IPlayer {
 public:
     ModelPlayer() { EnableTicks(engine::Tick::Update); }
-    ModelPlayer(const ModelPlayer& o)
-        : ModelBehaviour(o), lootType(o.lootType), IsHolding(o.IsHolding), IsWorking(o.IsWorking), Speed(o.Speed),
-          ScooterActive(o.ScooterActive) {}
 
     std::shared_ptr<LootableDefinition> lootType;
 
@@ -68,11 +66,11 @@ private:
     void OnStack(const StackComponent::ItemList& items);
     void OnLoot(const LootableDefinition& type);
 
-    engine::Ref<WalkerComponent> _walker;
-    engine::Ref<StackComponent> _stack;
-    engine::Ref<CameraState> _cameraState;
-    engine::Ref<LooterComponent> _looter;
-    EZ _opening;
+    engine::Transient<engine::Ref<WalkerComponent>> _walker;
+    engine::Transient<engine::Ref<StackComponent>> _stack;
+    engine::Transient<engine::Ref<CameraState>> _cameraState;
+    engine::Transient<engine::Ref<LooterComponent>> _looter;
+    engine::Transient<EZ> _opening;
     engine::Subscription _onScooter, _onStack, _onLoot;
 };
 

@@ -12,7 +12,9 @@ GS_REGISTER_TYPE(game::WalkerComponent)
 namespace game {
 
 void WalkerComponent::Describe(engine::TypeBuilder<WalkerComponent>& t) {
-    t.Field("walkSpeed", &WalkerComponent::walkSpeed).Member("MoveSpeed", &WalkerComponent::MoveSpeed);
+    t.Field("walkSpeed", &WalkerComponent::walkSpeed)
+        .AtLeast(0)
+        .Member("MoveSpeed", &WalkerComponent::MoveSpeed);
 }
 
 void WalkerComponent::OnCreate() {

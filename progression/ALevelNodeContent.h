@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Transient.h"
 #include "progression/LevelDataRecords.h"
 #include "reactive/ModelBehaviour.h"
 
@@ -20,10 +21,6 @@ class ALevelNodeContent;
 template <>
 class ALevelNodeContent<void> : public ModelBehaviour {
 public:
-    ALevelNodeContent() = default;
-    // A copy finds its own node.
-    ALevelNodeContent(const ALevelNodeContent& other) : ModelBehaviour(other) {}
-
     // The nearest ModelLevelNode on this object or its ancestors (inactive ones too), cached;
     // null when the content was placed outside any node.
     ModelLevelNode* Node();
@@ -41,7 +38,8 @@ private:
     ObservableData<int>* FindNodeLevel();
     ObservableChannel* FindNodeUpgraded();
 
-    engine::Ref<ModelLevelNode> _node;
+    // Found on first use.
+    engine::Transient<engine::Ref<ModelLevelNode>> _node;
 };
 
 template <class TLevelData>

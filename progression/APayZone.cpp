@@ -42,6 +42,7 @@ template <class TNode>
 void APayZone<TNode>::Describe(engine::TypeBuilder<APayZone>& t) {
     t.template Base<ModelBehaviour>()
         .Field("duration", &APayZone::duration)
+        .AtLeast(0)
         .Member("Accumulation", &APayZone::Accumulation)
         .Member("UpgradeVisible", &APayZone::UpgradeVisible)
         .Member("CanPay", &APayZone::CanPay)
@@ -55,14 +56,6 @@ void APayZone<TNode>::Describe(engine::TypeBuilder<APayZone>& t) {
         .Member("NodeLevel", &APayZone::NodeLevel)
         .template Method<&APayZone::TriggerUpgrade>("TriggerUpgrade");
 }
-
-template <class TNode>
-APayZone<TNode>::APayZone(const APayZone& other)
-    : ModelBehaviour(other), duration(other.duration), Accumulation(other.Accumulation),
-      UpgradeVisible(other.UpgradeVisible), CanPay(other.CanPay), CanPurchase(other.CanPurchase),
-      CanUpgrade(other.CanUpgrade), HintUpgrade(other.HintUpgrade), UpgradeLabel(other.UpgradeLabel),
-      RewardedBonus(other.RewardedBonus), UpgradeType(other.UpgradeType), UpgradeImage(other.UpgradeImage),
-      NodeLevel(other.NodeLevel) {}
 
 template <class TNode>
 const NodeLevelInfo* APayZone<TNode>::NextUpgrade() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Subscription.h"
+#include "engine/core/Transient.h"
 #include "engine/render/Sprite.h"
 #include "progression/NodeLevelInfo.h"
 #include "quests/TriggerHitbox.h"
@@ -64,8 +65,6 @@ public:
 
 protected:
     APayZone() = default;
-    // Copies the editor fields and the observables' values, not the visit in progress.
-    APayZone(const APayZone& other);
 
     virtual TNode* ZoneNode() = 0;
     // Where paid currency flies to.
@@ -85,7 +84,7 @@ private:
 
     // Seconds stood this visit as a share of `duration`, kept in double so that a steady frame
     // rate fills the bar in exactly `duration`.
-    double _fill = 0.0;
+    engine::Transient<double> _fill;
     engine::Subscription _level;
 };
 

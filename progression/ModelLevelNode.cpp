@@ -15,7 +15,9 @@ void ModelLevelNode::Describe(engine::TypeBuilder<ModelLevelNode>& t) {
         .Field("id", &ModelLevelNode::id)
         .Field("parent", &ModelLevelNode::parent)
         .Field("parentLevel", &ModelLevelNode::parentLevel)
+        .AtLeast(0)
         .Field("initialLevel", &ModelLevelNode::initialLevel)
+        .AtLeast(0)
         .Field("upgrades", &ModelLevelNode::upgrades)
         .Field("labelBuild", &ModelLevelNode::labelBuild)
         .Field("iconBuild", &ModelLevelNode::iconBuild)
@@ -26,12 +28,6 @@ void ModelLevelNode::Describe(engine::TypeBuilder<ModelLevelNode>& t) {
         .Property<&ModelLevelNode::NodeLevel>("NodeLevel")
         .Member("NodeUpgraded", &ModelLevelNode::_nodeUpgraded);
 }
-
-ModelLevelNode::ModelLevelNode(const ModelLevelNode& other)
-    : ModelBehaviour(other), id(other.id), parent(other.parent), parentLevel(other.parentLevel),
-      initialLevel(other.initialLevel), upgrades(other.upgrades), labelBuild(other.labelBuild),
-      iconBuild(other.iconBuild), labelUpgrade(other.labelUpgrade), iconUpgrade(other.iconUpgrade),
-      allowRewarded(other.allowRewarded), analyticsName(other.analyticsName), _nodeLevel(other._nodeLevel) {}
 
 void ModelLevelNode::OnCreate() {
     if (ModelLevelNode* p = parent.Get()) p->_childs.emplace_back(this);

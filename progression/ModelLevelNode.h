@@ -6,6 +6,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Subscription.h"
+#include "engine/core/Transient.h"
 #include "engine/render/Sprite.h"
 #include "progression/NodeLevelInfo.h"
 #include "reactive/ModelBehaviour.h"
@@ -42,10 +43,6 @@ public:
     // Title in analytics events; empty reports nothing.
     std::string analyticsName;
 
-    ModelLevelNode() = default;
-    // Copies the editor fields and the level's value; children and caches are the copy's own.
-    ModelLevelNode(const ModelLevelNode& other);
-
     // The level; bound to its key on first use, so it can be read before this node is created.
     ObservableData<int>& NodeLevel();
     // Raised just before each step raises the level.
@@ -79,10 +76,10 @@ private:
 
     ObservableData<int> _nodeLevel{0};
     ObservableChannel _nodeUpgraded;
-    std::vector<engine::Ref<ModelLevelNode>> _childs;
-    engine::Ref<ModelLevelNodeTrigger> _ui;
-    bool _levelBound = false;
-    bool _binding = false;
+    engine::Transient<std::vector<engine::Ref<ModelLevelNode>>> _childs;
+    engine::Transient<engine::Ref<ModelLevelNodeTrigger>> _ui;
+    engine::Transient<bool> _levelBound;
+    engine::Transient<bool> _binding;
     engine::Subscription _onLevel;
 };
 

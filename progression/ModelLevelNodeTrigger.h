@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/Transient.h"
 #include "progression/APayZone.h"
 #include "progression/ModelLevelNode.h"
 
@@ -10,9 +11,6 @@ namespace game {
 // flies from the avatar to the node.
 class ModelLevelNodeTrigger : public APayZone<ModelLevelNode> {
 public:
-    ModelLevelNodeTrigger() = default;
-    ModelLevelNodeTrigger(const ModelLevelNodeTrigger& other) : APayZone(other) {}
-
     // The nearest ModelLevelNode on this object or its ancestors (inactive ones too), cached.
     ModelLevelNode* Node();
 
@@ -25,7 +23,7 @@ protected:
     engine::Transform* PaymentDestination() override;
 
 private:
-    engine::Ref<ModelLevelNode> _node;
+    engine::Transient<engine::Ref<ModelLevelNode>> _node;
 };
 
 } // namespace game

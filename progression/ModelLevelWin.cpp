@@ -19,7 +19,7 @@ engine::Task<> FinishLevelAfter(float seconds) {
 } // namespace
 
 void ModelLevelWin::Describe(engine::TypeBuilder<ModelLevelWin>& t) {
-    t.Base<ALevelNodeContent<>>().Field("delay", &ModelLevelWin::delay);
+    t.Base<ALevelNodeContent<>>().Field("delay", &ModelLevelWin::delay).AtLeast(0);
 }
 
 void ModelLevelWin::OnCreate() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Subscription.h"
+#include "engine/core/Transient.h"
 #include "engine/tasks/Task.h"
 #include "progression/ALevelNodeContent.h"
 
@@ -13,9 +14,6 @@ public:
     // Seconds of scaled time between building and finishing.
     float delay = 1.0f;
 
-    ModelLevelWin() = default;
-    ModelLevelWin(const ModelLevelWin& other) : ALevelNodeContent(other), delay(other.delay) {}
-
     static void Describe(engine::TypeBuilder<ModelLevelWin>& t);
 
 protected:
@@ -24,7 +22,7 @@ protected:
 private:
     void OnLevel(const int& level);
 
-    engine::TaskId _finishing;
+    engine::Transient<engine::TaskId> _finishing;
     engine::Subscription _level;
 };
 

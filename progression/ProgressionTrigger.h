@@ -12,9 +12,6 @@ class ProgressionTrigger : public APayZone<ProgressionNode> {
 public:
     std::shared_ptr<ProgressionNode> node;
 
-    ProgressionTrigger() = default;
-    ProgressionTrigger(const ProgressionTrigger& other) : APayZone(other), node(other.node) {}
-
     static void Describe(engine::TypeBuilder<ProgressionTrigger>& t) {
         t.Base<APayZone<ProgressionNode>>().Field("node", &ProgressionTrigger::node);
     }

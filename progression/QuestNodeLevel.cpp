@@ -11,6 +11,7 @@ void QuestNodeLevel::Describe(engine::TypeBuilder<QuestNodeLevel>& t) {
     t.Base<AQuestCount>()
         .Field("node", &QuestNodeLevel::node)
         .Field("nodeLevelReq", &QuestNodeLevel::nodeLevelReq)
+        .AtLeast(0)
         .Field("showProgress", &QuestNodeLevel::showProgress);
 }
 

@@ -10,7 +10,10 @@ GS_REGISTER_TYPE(game::QuestEventAddCoins)
 namespace game {
 
 void QuestEventAddCoins::Describe(engine::TypeBuilder<QuestEventAddCoins>& t) {
-    t.Base<AQuest>().Field("res", &QuestEventAddCoins::res).Field("amount", &QuestEventAddCoins::amount);
+    t.Base<AQuest>()
+        .Field("res", &QuestEventAddCoins::res)
+        .Field("amount", &QuestEventAddCoins::amount)
+        .AtLeast(0);
 }
 
 bool QuestEventAddCoins::Done() {

@@ -7,7 +7,9 @@ GS_REGISTER_TYPE(game::QuestPause)
 
 namespace game {
 
-void QuestPause::Describe(engine::TypeBuilder<QuestPause>& t) { t.Base<AQuest>().Field("Pause", &QuestPause::Pause); }
+void QuestPause::Describe(engine::TypeBuilder<QuestPause>& t) {
+    t.Base<AQuest>().Field("Pause", &QuestPause::Pause).AtLeast(0);
+}
 
 void QuestPause::Enter() {
     AQuest::Enter();

@@ -13,6 +13,7 @@ void QuestResCount::Describe(engine::TypeBuilder<QuestResCount>& t) {
     t.Base<AQuestCount>()
         .Field("type", &QuestResCount::type)
         .Field("requiredAmount", &QuestResCount::requiredAmount)
+        .AtLeast(0)
         .Field("showProgress", &QuestResCount::showProgress);
 }
 

@@ -11,6 +11,7 @@ void QuestStackCount::Describe(engine::TypeBuilder<QuestStackCount>& t) {
     t.Base<AQuestCount>()
         .Field("stack", &QuestStackCount::stack)
         .Field("count", &QuestStackCount::count)
+        .AtLeast(0)
         .Field("id", &QuestStackCount::id)
         .Field("showProgress", &QuestStackCount::showProgress);
 }

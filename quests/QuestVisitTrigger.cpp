@@ -10,7 +10,7 @@ GS_REGISTER_TYPE(game::QuestVisitTrigger)
 namespace game {
 
 void QuestVisitTrigger::Describe(engine::TypeBuilder<QuestVisitTrigger>& t) {
-    t.Base<AQuest>().Field("radius", &QuestVisitTrigger::radius);
+    t.Base<AQuest>().Field("radius", &QuestVisitTrigger::radius).AtLeast(0);
 }
 
 bool QuestVisitTrigger::Done() {

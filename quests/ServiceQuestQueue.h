@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Subscription.h"
+#include "engine/core/Transient.h"
 #include "quests/AQuest.h"
 #include "quests/IQuestQueue.h"
 #include "reactive/ModelBehaviour.h"
@@ -13,9 +14,6 @@ namespace game {
 // Runs the level's quests one at a time, in sibling order; the index is persisted.
 class ServiceQuestQueue : public ModelBehaviour, public IQuestQueue {
 public:
-    ServiceQuestQueue() = default;
-    ServiceQuestQueue(const ServiceQuestQueue& other) : ModelBehaviour(other), _questProgress(other._questProgress) {}
-
     ObservableData<int>& QuestProgress() override { return _questProgress; }
     void CompleteQuest(bool automatic) override;
     void LookTarget() override;
@@ -35,11 +33,11 @@ private:
     void StartQuest();
     void Tick();
 
-    std::vector<engine::Ref<AQuest>> _quests;
-    engine::Ref<AQuest> _current;
+    engine::Transient<std::vector<engine::Ref<AQuest>>> _quests;
+    engine::Transient<engine::Ref<AQuest>> _current;
     ObservableData<int> _questProgress{0};
-    EZ _nextStart;
-    glm::ivec2 _shownCount{-1};
+    engine::Transient<EZ> _nextStart;
+    engine::Transient<glm::ivec2, -1> _shownCount;
     engine::Subscription _tick;
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Subscription.h"
+#include "engine/core/Transient.h"
 #include "reactive/ModelBehaviour.h"
 
 namespace game {
@@ -27,10 +28,6 @@ template <class TData, class TComponent = NoComponent>
 class AViewModel : public engine::Component {
 public:
     std::string property;
-
-    AViewModel() = default;
-    // A copy finds its own model, member and component.
-    AViewModel(const AViewModel& other) : engine::Component(other), property(other.property) {}
 
     static void Describe(engine::TypeBuilder<AViewModel>& t) { t.Field("property", &AViewModel::property); }
 
@@ -61,9 +58,10 @@ private:
         return engine::Delegate<void(const TData&)>::template Bind<&AViewModel::Deliver>(this);
     }
 
-    engine::Ref<ModelBehaviour> _model;
-    ObservableData<TData>* _data = nullptr;
-    TComponent* _component = nullptr;
+    // Found on first use; a copy finds its own.
+    engine::Transient<engine::Ref<ModelBehaviour>> _model;
+    engine::Transient<ObservableData<TData>*> _data;
+    engine::Transient<TComponent*> _component;
     engine::Subscription _subscription;
 };
 
@@ -73,9 +71,6 @@ template <class TComponent>
 class AViewModel<ObservableChannel, TComponent> : public engine::Component {
 public:
     std::string property;
-
-    AViewModel() = default;
-    AViewModel(const AViewModel& other) : engine::Component(other), property(other.property) {}
 
     static void Describe(engine::TypeBuilder<AViewModel>& t) { t.Field("property", &AViewModel::property); }
 
@@ -99,8 +94,8 @@ protected:
 private:
     void Deliver() { OnSignal(); }
 
-    engine::Ref<ModelBehaviour> _model;
-    TComponent* _component = nullptr;
+    engine::Transient<engine::Ref<ModelBehaviour>> _model;
+    engine::Transient<TComponent*> _component;
     engine::Subscription _subscription;
 };
 
@@ -110,9 +105,6 @@ template <class TPayload, class TComponent = NoComponent>
 class ASignalEmitter : public engine::Component {
 public:
     std::string method;
-
-    ASignalEmitter() = default;
-    ASignalEmitter(const ASignalEmitter& other) : engine::Component(other), method(other.method) {}
 
     static void Describe(engine::TypeBuilder<ASignalEmitter>& t) { t.Field("method", &ASignalEmitter::method); }
 
@@ -131,9 +123,9 @@ protected:
     }
 
 private:
-    engine::Ref<ModelBehaviour> _model;
-    engine::Delegate<void(TPayload)> _listener;
-    TComponent* _component = nullptr;
+    engine::Transient<engine::Ref<ModelBehaviour>> _model;
+    engine::Transient<engine::Delegate<void(TPayload)>> _listener;
+    engine::Transient<TComponent*> _component;
 };
 
 } // namespace game

@@ -9,6 +9,7 @@
 #include "engine/core/Delegate.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Subscription.h"
+#include "engine/core/Transient.h"
 #include "reactive/AViewModel.h"
 
 namespace game {
@@ -117,10 +118,6 @@ private:
 // Unbinds exactly what it bound when destroyed.
 class VMAnimator : public engine::Component {
 public:
-    VMAnimator() = default;
-    // A copy binds for itself when it starts.
-    VMAnimator(const VMAnimator& other) : engine::Component(other) {}
-
     static void Describe(engine::TypeBuilder<VMAnimator>&) {}
 
     // How many parameters of each kind are bound.
@@ -139,12 +136,13 @@ private:
     template <class T, class F>
     void Bind(ModelBehaviour& model, const std::string& key, Bindings& bindings, F&& make);
 
-    engine::Ref<engine::Animator> _anim;
-    engine::Ref<ModelBehaviour> _model;
-    Bindings _bools;
-    Bindings _floats;
-    Bindings _ints;
-    Bindings _triggers;
+    // What it bound; a copy binds for itself when it starts.
+    engine::Transient<engine::Ref<engine::Animator>> _anim;
+    engine::Transient<engine::Ref<ModelBehaviour>> _model;
+    engine::Transient<Bindings> _bools;
+    engine::Transient<Bindings> _floats;
+    engine::Transient<Bindings> _ints;
+    engine::Transient<Bindings> _triggers;
 };
 
 } // namespace game

@@ -14,10 +14,15 @@ namespace game {
 
 void ServiceInterstitial::Describe(engine::TypeBuilder<ServiceInterstitial>& t) {
     t.Field("firstTimeout", &ServiceInterstitial::firstTimeout)
+        .AtLeast(0)
         .Field("activeTimeout", &ServiceInterstitial::activeTimeout)
+        .AtLeast(0)
         .Field("idleTimeout", &ServiceInterstitial::idleTimeout)
+        .AtLeast(0)
         .Field("damageTimeout", &ServiceInterstitial::damageTimeout)
-        .Field("startQuest", &ServiceInterstitial::startQuest);
+        .AtLeast(0)
+        .Field("startQuest", &ServiceInterstitial::startQuest)
+        .AtLeast(0);
 }
 
 void ServiceInterstitial::OnCreate() {

@@ -25,7 +25,9 @@ void ServiceTinyFps::Describe(engine::TypeBuilder<ServiceTinyFps>& t) {
         .Field("type", &ServiceTinyFps::type)
         .Field("logMode", &ServiceTinyFps::logMode)
         .Field("timerTick", &ServiceTinyFps::timerTick)
+        .AtLeast(0)
         .Field("timer", &ServiceTinyFps::timer)
+        .AtLeast(0)
         .Member("Label", &ServiceTinyFps::Label)
         .Member("LabelColor", &ServiceTinyFps::LabelColor)
         .Method<&ServiceTinyFps::BtnCounter>("BtnCounter");

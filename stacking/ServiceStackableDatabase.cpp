@@ -13,7 +13,7 @@ GS_REGISTER_TYPE(game::ServiceStackableDatabase)
 namespace game {
 
 void StackableDefinition::Describe(engine::TypeBuilder<StackableDefinition>& t) {
-    t.Field("Prefab", &StackableDefinition::Prefab).Field("Weight", &StackableDefinition::Weight);
+    t.Field("Prefab", &StackableDefinition::Prefab).Field("Weight", &StackableDefinition::Weight).AtLeast(0);
 }
 
 void ServiceStackableDatabase::Describe(engine::TypeBuilder<ServiceStackableDatabase>& t) {

@@ -39,14 +39,11 @@ StackComponent::StackComponent() {
         _allowed.push_back(id);
 }
 
-StackComponent::StackComponent(const StackComponent& other)
-    : Component(other), vibrate(other.vibrate), ignoreCooldown(other.ignoreCooldown),
-      capacity(other.capacity), _allowed(other._allowed) {}
-
 void StackComponent::Describe(engine::TypeBuilder<StackComponent>& t) {
     t.Field("vibrate", &StackComponent::vibrate)
         .Field("ignoreCooldown", &StackComponent::ignoreCooldown)
-        .Field("capacity", &StackComponent::capacity);
+        .Field("capacity", &StackComponent::capacity)
+        .AtLeast(0);
 }
 
 ::game::Filter<StackComponent>& StackComponent::Filter() {
@@ -130,7 +127,7 @@ bool StackComponent::Pick(Stackable& res) {
     tween.Clear();
     if (!tween) tween = EZ::Spawn();
     tween.Tween(kPickSeconds, [stack = engine::Ref<StackComponent>(this), self = engine::Ref<Stackable>(&res),
-                               clears = _clears](EZData d) {
+                               clears = _clears.Get()](EZData d) {
         Stackable& item = *self;
         const float p = d.Linear;
         engine::Transform& t = item.GetTransform();

@@ -9,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Transient.h"
 #include "foundation/Filter.h"
 #include "reactive/ObservableEvent.h"
 #include "stacking/StackableId.h"
@@ -41,8 +42,6 @@ public:
     ObservableEvent<ItemList> OnUpdate;
 
     StackComponent();
-    // Copied from its template: the editor fields and the accepted kinds, nothing carried.
-    StackComponent(const StackComponent& other);
 
     // Carried items; those in flight are not counted.
     int Count() const { return static_cast<int>(_stack.size()); }
@@ -99,15 +98,16 @@ private:
     void Land(Stackable& res);
     void Pulse() const;
 
-    ItemList _stack;
+    engine::Transient<ItemList> _stack;
     // Displayed position of each slot; slots keep their places when an item leaves below them.
-    std::array<glm::vec3, kSlots> _items{};
+    engine::Transient<std::array<glm::vec3, kSlots>> _items;
+    // Every kind when made; a copy accepts what its original accepts.
     std::vector<StackableId> _allowed;
-    int _pending = 0;
-    int _flying = 0;
-    float _timeout = 0.0f;
+    engine::Transient<int> _pending;
+    engine::Transient<int> _flying;
+    engine::Transient<float> _timeout;
     // Bumped by Clear: flights started before it no longer land.
-    uint32_t _clears = 0;
+    engine::Transient<uint32_t> _clears;
 };
 
 } // namespace game

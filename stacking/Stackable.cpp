@@ -15,7 +15,7 @@ constexpr float kLeaveSeconds = 0.3f;
 }
 
 void Stackable::Describe(engine::TypeBuilder<Stackable>& t) {
-    t.Field("height", &Stackable::height);
+    t.Field("height", &Stackable::height).AtLeast(0);
 }
 
 void Stackable::Build(game::PrefabPool<Stackable>* pool, StackableId id) {

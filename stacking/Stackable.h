@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Transient.h"
 #include "foundation/PrefabPool.h"
 #include "stacking/StackableId.h"
 #include "tween/EZ.h"
@@ -21,16 +22,12 @@ public:
     float height = 0.5f;
 
     // The pool that made the item and takes it back (null for an item no pool made).
-    game::PrefabPool<Stackable>* PrefabPool = nullptr;
+    engine::Transient<game::PrefabPool<Stackable>*> PrefabPool;
     // Lies where it can be picked; false while pooled, flying or carried.
-    bool Ready = false;
-    StackableId Id{};
+    engine::Transient<bool> Ready;
+    engine::Transient<StackableId> Id;
     // The capacity the item uses, from the database when built.
-    int32_t Weight = 1;
-
-    Stackable() = default;
-    // Copied from its template: the height only; the rest belongs to each instance.
-    Stackable(const Stackable& other) : Component(other), height(other.height) {}
+    engine::Transient<int32_t, 1> Weight;
 
     // Called on every item taken from a pool: remembers the pool and the kind, takes the weight
     // from the database (kept when none is attached), scale 1, no rotation.
@@ -49,12 +46,12 @@ public:
 private:
     friend class StackComponent;
     // Pose at the start of the current flight and where it ends.
-    glm::vec3 _from{0.0f};
-    glm::vec3 _to{0.0f};
-    glm::quat _fromRot{1, 0, 0, 0};
-    glm::quat _toRot{1, 0, 0, 0};
-    float _arc = 0.0f;
-    EZ _tween;
+    engine::Transient<glm::vec3, 0.0f> _from;
+    engine::Transient<glm::vec3, 0.0f> _to;
+    engine::Transient<glm::quat, 1.0f, 0.0f, 0.0f, 0.0f> _fromRot;
+    engine::Transient<glm::quat, 1.0f, 0.0f, 0.0f, 0.0f> _toRot;
+    engine::Transient<float> _arc;
+    engine::Transient<EZ> _tween;
 };
 
 } // namespace game

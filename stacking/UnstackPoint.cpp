@@ -12,7 +12,7 @@ namespace game {
 }
 
 void UnstackPoint::Describe(engine::TypeBuilder<UnstackPoint>& t) {
-    t.Field("radius", &UnstackPoint::radius);
+    t.Field("radius", &UnstackPoint::radius).AtLeast(0);
 }
 
 void UnstackPoint::OnEnable() {

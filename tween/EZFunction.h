@@ -19,8 +19,12 @@ public:
     EZFunction() noexcept = default;
     EZFunction(std::nullptr_t) noexcept {} // NOLINT: implicit, like std::function
 
+    // nullptr is ruled out before the invocability test, which needs complete argument types
+    // (EZ.h passes nullptr where EZData is only declared).
     template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, EZFunction> && std::is_invocable_r_v<R, std::decay_t<F>&, A...>)
+    requires(!std::is_same_v<std::decay_t<F>, EZFunction> &&
+             !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
+             std::is_invocable_r_v<R, std::decay_t<F>&, A...>)
         EZFunction(F&& f) { // NOLINT: implicit, like std::function
         using Fn = std::decay_t<F>;
         if constexpr (std::is_pointer_v<Fn> || std::is_member_pointer_v<Fn>) {

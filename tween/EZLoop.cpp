@@ -4,10 +4,6 @@
 
 namespace game {
 
-EZLoop::EZLoop(const EZLoop& other)
-    : Component(other), duration(other.duration), scaleX(other.scaleX), scaleY(other.scaleY),
-      scaleZ(other.scaleZ), rotX(other.rotX), rotY(other.rotY), rotZ(other.rotZ) {}
-
 void EZLoop::OnEnable() {
     if (_ez) _ez.Clear();
     // OnDisable clears the tween before this component can go away, so `this` stays valid.

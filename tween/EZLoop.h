@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimationCurve.h"
 #include "engine/core/Component.h"
+#include "engine/core/Transient.h"
 #include "tween/EZ.h"
 
 namespace game {
@@ -11,10 +12,6 @@ namespace game {
 // curves are read at p.
 class EZLoop : public engine::Component {
 public:
-    EZLoop() = default;
-    // A copy keeps the fields, never the running tween.
-    EZLoop(const EZLoop& other);
-
     // Seconds per cycle.
     float duration = 1.0f;
     // Local scale per axis.
@@ -34,7 +31,7 @@ protected:
 private:
     void Loop(EZData ez);
 
-    EZ _ez;
+    engine::Transient<EZ> _ez;
 };
 
 } // namespace game

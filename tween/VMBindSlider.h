@@ -2,6 +2,7 @@
 
 #include "engine/core/Delegate.h"
 #include "engine/core/Subscription.h"
+#include "engine/core/Transient.h"
 #include "engine/ui/Slider.h"
 #include "reactive/AViewModel.h"
 #include "reactive/Signals.h"
@@ -15,10 +16,6 @@ namespace game {
 class VMBindSlider : public ASignalEmitter<SignalSlider, engine::Slider> {
 public:
     static constexpr float kListenDelay = 0.1f; // seconds of real time
-
-    VMBindSlider() = default;
-    // The tween and the subscription belong to the original.
-    VMBindSlider(const VMBindSlider& other) : ASignalEmitter(other) {}
 
     static void Describe(engine::TypeBuilder<VMBindSlider>& t);
 
@@ -35,7 +32,7 @@ private:
         return engine::Delegate<void(float)>::Bind<&VMBindSlider::OnSliderValue>(this);
     }
 
-    EZ _ez;
+    engine::Transient<EZ> _ez;
     engine::Subscription _listening;
 };
 

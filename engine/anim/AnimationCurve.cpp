@@ -42,9 +42,18 @@ WrapMode ParseWrapMode(const nlohmann::json& j, const char* field) {
     Malformed(std::string(field) + " must be \"Clamp\", \"Loop\" or \"PingPong\", not " + j.dump());
 }
 
+// A float holds no more than its range: 1e300 would become infinity.
+float FiniteFloat(const nlohmann::json& j, const std::string& what) {
+    if (!j.is_number()) Malformed(what + " must be a number, not " + j.dump());
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        Malformed(what + " holds " + j.dump() + ", out of the range of a float");
+    return float(d);
+}
+
 // Tangents may be "Infinity" or "-Infinity" (a step), which plain JSON numbers cannot carry.
 float ParseNumber(const nlohmann::json& j, size_t keyIndex, bool tangent) {
-    if (j.is_number()) return j.get<float>();
+    if (j.is_number()) return FiniteFloat(j, "key " + std::to_string(keyIndex));
     if (tangent && j.is_string()) {
         const auto& s = j.get_ref<const std::string&>();
         if (s == "Infinity") return std::numeric_limits<float>::infinity();
@@ -130,13 +139,14 @@ float AnimationCurve::Evaluate(float time) const {
 
 void from_json(const nlohmann::json& j, AnimationCurve& curve) {
     if (j.is_number()) {
-        curve = AnimationCurve::Constant(j.get<float>());
+        curve = AnimationCurve::Constant(FiniteFloat(j, "the value"));
         return;
     }
     if (j.is_array()) {
         if (j.size() != 2 || !j[0].is_number() || !j[1].is_number())
             Malformed("the short form is [start, end] (two numbers), not " + j.dump());
-        curve = AnimationCurve::Linear(0.0f, j[0].get<float>(), 1.0f, j[1].get<float>());
+        curve =
+            AnimationCurve::Linear(0.0f, FiniteFloat(j[0], "the start"), 1.0f, FiniteFloat(j[1], "the end"));
         return;
     }
     if (!j.is_object()) Malformed("expected {\"keys\": [...]}, [start, end] or a number, not " + j.dump());

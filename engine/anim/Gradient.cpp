@@ -1,6 +1,8 @@
 #include "engine/anim/Gradient.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -39,7 +41,12 @@ std::vector<float> Numbers(const nlohmann::json& key, const char* list, size_t i
         if (!n.is_number())
             Malformed(std::string(list) + " entry " + std::to_string(index) + " must be " + form + ", not " +
                       key.dump());
-        out.push_back(n.get<float>());
+        const double d = n.get<double>();
+        // A float holds no more (1e300 would become infinity).
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+            Malformed(std::string(list) + " entry " + std::to_string(index) + " holds " + n.dump() +
+                      ", out of the range of a float");
+        out.push_back(float(d));
     }
     return out;
 }

@@ -212,11 +212,12 @@ private:
             object.SetActive(a->get<bool>());
         }
         if (auto l = node.find("layer"); l != node.end()) {
-            int layer = -1;
-            if (l->is_number_integer()) layer = l->get<int>();
+            int64_t layer = -1;
+            if (l->is_number_integer())
+                layer = l->is_number_unsigned() && l->get<uint64_t>() > 31 ? -1 : l->get<int64_t>();
             else if (l->is_string()) layer = LayerFromName(l->get<std::string>());
             if (layer < 0 || layer > 31) _ctx.Fail("unknown layer " + l->dump());
-            object.SetLayer(layer);
+            object.SetLayer(int(layer));
         }
     }
 

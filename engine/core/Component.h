@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "engine/core/Handle.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Transient.h"
 
 namespace engine {
 
@@ -27,9 +29,9 @@ constexpr bool Has(Tick set, Tick t) { return (uint8_t(set) & uint8_t(t)) != 0; 
 class Component : public Handled {
 public:
     Component() = default;
-    // A copy (made when a template is instantiated) keeps the fields and the enabled flag, and
-    // starts its lifecycle afresh.
-    Component(const Component& other) : Handled(other), _enabled(other._enabled), _ticks(other._ticks) {}
+    // A copy (made when a template is instantiated) keeps the fields, the enabled flag and the
+    // ticks it opted in to, and starts its lifecycle afresh.
+    Component(const Component&) = default;
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
@@ -84,16 +86,16 @@ private:
     friend class World;
     using Cloner = std::unique_ptr<Component> (*)(const Component&);
 
-    Object* _object = nullptr;
-    Cloner _cloner = nullptr;
+    Transient<Object*> _object;
+    Transient<Cloner> _cloner;
     bool _enabled = true;
-    bool _created = false;
-    bool _enabledCalled = false;
-    bool _started = false;
-    bool _startQueued = false;
-    bool _pendingDestroy = false;
+    Transient<bool> _created;
+    Transient<bool> _enabledCalled;
+    Transient<bool> _started;
+    Transient<bool> _startQueued;
+    Transient<bool> _pendingDestroy;
     Tick _ticks = Tick::None;
-    int32_t _tickSlot[4] = {-1, -1, -1, -1};
+    Transient<std::array<int32_t, 4>, -1, -1, -1, -1> _tickSlot;
 };
 
 // Maps objects and components of a template (or copied tree) to their copies.

@@ -55,6 +55,7 @@ struct InputState {
     AxisSettings settings;
     Axis horizontal{{KeyCode::D, KeyCode::RightArrow}, {KeyCode::A, KeyCode::LeftArrow}};
     Axis vertical{{KeyCode::W, KeyCode::UpArrow}, {KeyCode::S, KeyCode::DownArrow}};
+    std::function<void(const InjectedInput&)> observer;
 };
 
 // The "Input" entry of one World.
@@ -82,7 +83,9 @@ void EnsureAttached() {
 
 void Enqueue(QueuedEvent e) {
     EnsureAttached();
-    S().queue.push_back(e);
+    InputState& s = S();
+    if (s.observer) s.observer({InjectedInput::Kind(e.kind), e.pointerId, e.position, e.key});
+    s.queue.push_back(e);
 }
 
 float MoveTowards(float current, float target, float maxDelta) {
@@ -311,6 +314,12 @@ void Input::InjectKeyUp(KeyCode key) {
 }
 void Input::InjectReleaseAll() {
     Enqueue({QueuedEvent::ReleaseAll});
+}
+void Input::Inject(const InjectedInput& e) {
+    Enqueue({QueuedEvent::Kind(e.kind), e.pointerId, e.position, e.key});
+}
+void Input::SetInjectionObserver(std::function<void(const InjectedInput&)> observer) {
+    S().observer = std::move(observer);
 }
 
 void Input::Update(float dt) {

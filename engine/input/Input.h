@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,15 @@ class World;
 struct HookId;
 
 enum class PointerPhase : uint8_t { Down, Move, Up };
+
+// One injected event, as a recording keeps it and a replay gives it back.
+struct InjectedInput {
+    enum class Kind : uint8_t { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, ReleaseAll };
+    Kind kind = Kind::ReleaseAll;
+    int pointerId = 0;
+    glm::vec2 position{0.0f}; // [(x, y) logical pixels]
+    KeyCode key = KeyCode::None;
+};
 
 // One pointer event. Positions are logical pixels (Screen::Width x Screen::Height, origin top
 // left, y down).
@@ -97,6 +107,11 @@ public:
     static void InjectKeyUp(KeyCode key);
     // Lets go of every key and pointer (the window lost focus).
     static void InjectReleaseAll();
+    // Any of the above (a replay).
+    static void Inject(const InjectedInput& event);
+    // Is called with every injected event as it is queued, whoever injects it (a recording);
+    // empty for none. One observer at a time.
+    static void SetInjectionObserver(std::function<void(const InjectedInput&)> observer);
 
     // --- Frame ---
     // Delivers the queued events and advances the axes by `deltaSeconds`. The "Input" entry calls

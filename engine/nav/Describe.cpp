@@ -14,11 +14,16 @@ namespace engine {
 
 void NavAgent::Describe(TypeBuilder<NavAgent>& t) {
     t.Field("speed", &NavAgent::speed)
+        .AtLeast(0)
         .Field("acceleration", &NavAgent::acceleration)
+        .AtLeast(0)
         .Field("angularSpeed", &NavAgent::angularSpeed)
         .Field("stoppingDistance", &NavAgent::stoppingDistance)
+        .AtLeast(0)
         .Field("radius", &NavAgent::radius)
+        .AtLeast(0)
         .Field("height", &NavAgent::height)
+        .AtLeast(0)
         .Field("updateRotation", &NavAgent::updateRotation);
 }
 

@@ -207,7 +207,7 @@ void NavSystem::StartJob(NavBuildInput input) {
 }
 
 void NavSystem::PollJob() {
-    if (!_job || !_job->done.load(std::memory_order_acquire)) return;
+    if (!_job || (!_waitForBuilds && !_job->done.load(std::memory_order_acquire))) return;
     _job->thread.join();
     std::unique_ptr<Job> job = std::move(_job);
     if (job->epoch == _epoch && !job->result.cancelled) {

@@ -54,6 +54,10 @@ public:
     void RequestUpdate(NavSurface& s);
     bool IsBuilding(const NavSurface& s) const;
     uint32_t BuildCount(const NavSurface& s) const;
+    // A background build lands in the first frame that finds it done, which depends on how fast
+    // its thread ran. Waiting makes it land in the next frame always, so that runs on the virtual
+    // clock repeat frame for frame (headless runs, replays).
+    void SetWaitForBuilds(bool wait) { _waitForBuilds = wait; }
 
     // Agents, while active and enabled.
     void Add(NavAgent& a);
@@ -104,6 +108,7 @@ private:
     void Follow(NavAgent& a, float dt);
 
     World* _world;
+    bool _waitForBuilds = false;
     dtNavMesh* _mesh = nullptr;
     dtNavMeshQuery* _query = nullptr;
     dtCrowd* _crowd = nullptr;

@@ -8,13 +8,17 @@ namespace engine {
 
 void ParticleEffect::Describe(TypeBuilder<ParticleEffect>& t) {
     t.Field("duration", &ParticleEffect::duration)
+        .AtLeast(0)
         .Field("loop", &ParticleEffect::loop)
         .Field("playOnEnable", &ParticleEffect::playOnEnable)
         .Field("startColor", &ParticleEffect::startColor)
         .Field("startSize", &ParticleEffect::startSize)
+        .AtLeast(0)
         .Field("startSpeed", &ParticleEffect::startSpeed)
         .Field("maxParticles", &ParticleEffect::maxParticles)
+        .AtLeast(0)
         .Field("startLifetime", &ParticleEffect::startLifetime)
+        .AtLeast(0)
         .Field("gravity", &ParticleEffect::gravity)
         .Field("spreadAngle", &ParticleEffect::spreadAngle);
 }

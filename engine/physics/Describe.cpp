@@ -23,18 +23,21 @@ void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
 }
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
-    t.Base<Collider>().Field<&SphereCollider::Radius, &SphereCollider::SetRadius>("radius");
+    t.Base<Collider>().Field<&SphereCollider::Radius, &SphereCollider::SetRadius>("radius").AtLeast(0);
 }
 
 void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
     t.Base<Collider>()
         .Field<&CapsuleCollider::Radius, &CapsuleCollider::SetRadius>("radius")
+        .AtLeast(0)
         .Field<&CapsuleCollider::Height, &CapsuleCollider::SetHeight>("height")
+        .AtLeast(0)
         .Field<&CapsuleCollider::Direction, &CapsuleCollider::SetDirection>("direction");
 }
 
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
     t.Field<&Rigidbody::Mass, &Rigidbody::SetMass>("mass")
+        .AtLeast(0)
         .Field<&Rigidbody::Drag, &Rigidbody::SetDrag>("drag")
         .Field<&Rigidbody::AngularDrag, &Rigidbody::SetAngularDrag>("angularDrag")
         .Field<&Rigidbody::UseGravity, &Rigidbody::SetUseGravity>("useGravity")

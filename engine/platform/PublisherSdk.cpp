@@ -1,8 +1,10 @@
 #include "engine/platform/PublisherSdk.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "engine/core/World.h"
 
@@ -43,12 +45,32 @@ void PublisherSdk::SubscribeInitialized(Action callback, Subscription& into) {
     into.Attach<&PublisherSdk::UnsubscribeInitialized>(*this, _initializedAnchor, callback);
 }
 
+void PublisherSdk::SetLogPath(std::string path) {
+    _logPath = std::move(path);
+    std::error_code error;
+    const uintmax_t size = _logPath.empty() ? 0 : std::filesystem::file_size(_logPath, error);
+    _logSize = error ? 0 : size;
+}
+
 void PublisherSdk::RecordDesignEvent(std::string name, float value) {
     if (!_logPath.empty()) {
+        std::ostringstream line;
+        line << name << '\t' << value << '\n';
+        const std::string text = line.str();
+        // Whole lines only: the line that would cross the limit starts the new log.
+        if (_logSize > 0 && _logSize + text.size() > _logLimit) {
+            std::error_code error;
+            std::filesystem::rename(_logPath, _logPath + ".1", error);
+            if (error) std::filesystem::remove(_logPath, error); // still bounded, if less kept
+            _logSize = 0;
+        }
         std::ofstream log(_logPath, std::ios::app);
-        log << name << '\t' << value << '\n';
+        log << text;
+        if (log) _logSize += text.size();
     }
     _events.push_back({std::move(name), value});
+    ++_eventCount;
+    if (_events.size() > kKeptEvents) _events.pop_front();
 }
 
 void PublisherSdk::Reset() {
@@ -56,7 +78,10 @@ void PublisherSdk::Reset() {
     _initializedAnchor.DetachAll();
     _onInitialized.clear();
     _events.clear();
+    _eventCount = 0;
     _logPath.clear();
+    _logSize = 0;
+    _logLimit = kLogLimit;
 }
 
 } // namespace engine

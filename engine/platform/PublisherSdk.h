@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -28,11 +31,23 @@ public:
         std::string name;
         float value;
     };
-    // Keeps the event (tests read DesignEvents) and appends it to the analytics log, if set.
+    // How many of the latest events stay in memory: a long session must not grow without end.
+    static constexpr size_t kKeptEvents = 256;
+    // The size at which the log is rotated [Limits: bytes]; the full log becomes "<log>.1",
+    // replacing the one before, so the two together stay below twice this.
+    static constexpr uintmax_t kLogLimit = 1u << 20;
+
+    // Keeps the event among the latest (tests read DesignEvents) and appends it to the analytics
+    // log, if set.
     void RecordDesignEvent(std::string name, float value);
     // The analytics log file (one "name<TAB>value" line per event); empty for none.
-    void SetLogPath(std::string path) { _logPath = std::move(path); }
-    const std::vector<DesignEvent>& DesignEvents() const { return _events; }
+    void SetLogPath(std::string path);
+    // Rotates the log once it would grow past `bytes` [Limits: > 0; default kLogLimit].
+    void SetLogLimit(uintmax_t bytes) { _logLimit = bytes; }
+    // The latest events, oldest first (at most kKeptEvents).
+    const std::deque<DesignEvent>& DesignEvents() const { return _events; }
+    // Every event recorded since start (or Reset), also those no longer kept.
+    uint64_t DesignEventCount() const { return _eventCount; }
 
     // Back to the state of a fresh process (tests).
     void Reset();
@@ -41,8 +56,11 @@ private:
     bool _initialized = false;
     std::vector<Action> _onInitialized;
     SubscriptionAnchor _initializedAnchor;
-    std::vector<DesignEvent> _events;
+    std::deque<DesignEvent> _events;
+    uint64_t _eventCount = 0;
     std::string _logPath;
+    uintmax_t _logSize = 0;
+    uintmax_t _logLimit = kLogLimit;
 };
 
 } // namespace engine

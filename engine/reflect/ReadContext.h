@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -11,6 +12,16 @@ namespace engine {
 class Asset;
 class Object;
 
+// The values a numeric field allows by its meaning (a cost is never negative), stated beside the
+// field in its type's Describe. [Limits: min <= max]
+struct ValueRange {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    bool Contains(double v) const { return v >= min && v <= max; }
+    // "at least 0", "from 0 to 1"
+    std::string Text() const;
+};
+
 // State of one file being read: where we are (for error messages), the references waiting for
 // the whole tree to exist, and how to reach other files (templates, assets).
 struct ReadContext {
@@ -19,6 +30,12 @@ struct ReadContext {
 
     [[noreturn]] void Fail(const std::string& problem) const;
     std::string Where() const;
+
+    // The range of the field being read, for every number inside it (list entries, vector
+    // components); a nested record's own fields bring their own. Null: any value of the type.
+    const ValueRange* range = nullptr;
+    // Refuses `value` (as written in the file: `text`) when it is outside `range`.
+    void CheckRange(double value, const std::string& text) const;
 
     struct PendingRef {
         std::string path; // object path from the file's root ("" is the root of a template)

@@ -1,5 +1,7 @@
 #include "engine/reflect/Reflect.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/Transform.h"
@@ -30,6 +32,26 @@ std::shared_ptr<Asset> ReadContext::LoadAsset(const std::string& path) {
     } catch (const LoadError& e) {
         Fail(std::string("in asset '") + path + "': " + e.what());
     }
+}
+
+namespace {
+std::string NumberText(double v) {
+    nlohmann::json j = v;
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) j = int64_t(v);
+    return j.dump();
+}
+} // namespace
+
+std::string ValueRange::Text() const {
+    const bool low = std::isfinite(min), high = std::isfinite(max);
+    if (low && high) return "from " + NumberText(min) + " to " + NumberText(max);
+    if (low) return "at least " + NumberText(min);
+    if (high) return "at most " + NumberText(max);
+    return "any number";
+}
+
+void ReadContext::CheckRange(double value, const std::string& text) const {
+    if (range && !range->Contains(value)) Fail(text + " is out of range: the field takes " + range->Text());
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view name) const {
@@ -72,9 +94,23 @@ const TypeInfo* TypeRegistry::Find(std::type_index type) {
     return it == m.end() ? nullptr : it->second.get();
 }
 
+std::vector<const TypeInfo*> TypeRegistry::Registered() {
+    std::vector<const TypeInfo*> out;
+    for (const auto& [name, info] : ByName())
+        out.push_back(info);
+    return out;
+}
+
 std::string TypeRegistry::NameOf(std::type_index type) {
     const TypeInfo* info = Find(type);
     return info ? info->Name() : std::string();
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() {
+    std::vector<const TypeInfo*> out;
+    for (const auto& [type, info] : ByType())
+        out.push_back(info.get());
+    return out;
 }
 
 void ReadFields(const TypeInfo& info, void* object, const nlohmann::json& json, ReadContext& ctx, const char* skipKey) {
@@ -89,6 +125,12 @@ void ReadFields(const TypeInfo& info, void* object, const nlohmann::json& json, 
         const auto it = json.find(f.name);
         if (it == json.end()) continue;
         ReadContext::Scope scope(ctx, "field '" + f.name + "'");
+        struct RangeScope {
+            ReadContext& ctx;
+            const ValueRange* outer;
+            ~RangeScope() { ctx.range = outer; }
+        } rangeScope{ctx, ctx.range};
+        ctx.range = f.range ? &*f.range : nullptr;
         f.read(object, *it, ctx);
     }
 }
@@ -118,9 +160,18 @@ std::string JsonTypeName(const nlohmann::json& j) {
     return "an object";
 }
 
-float ReadNumber(const nlohmann::json& j, ReadContext& ctx) {
+double ReadReal(const nlohmann::json& j, ReadContext& ctx, double largest) {
     if (!j.is_number()) ctx.Fail("expected a number, got " + JsonTypeName(j));
-    return j.get<float>();
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > largest)
+        ctx.Fail(j.dump() + " is out of range: the field takes numbers of at most " + NumberText(largest) +
+                 " in size");
+    ctx.CheckRange(d, j.dump());
+    return d;
+}
+
+float ReadNumber(const nlohmann::json& j, ReadContext& ctx) {
+    return float(ReadReal(j, ctx, FLT_MAX));
 }
 
 glm::vec4 ReadColor(const nlohmann::json& j, ReadContext& ctx) {

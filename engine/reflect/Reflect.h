@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Delegate.h"
+#include "engine/reflect/ReadContext.h"
 
 namespace engine {
 
@@ -20,7 +22,6 @@ class CloneMap;
 class Component;
 class Handled;
 class Object;
-struct ReadContext;
 
 // A data file that does not fit its types: the message names the file, object path and field.
 class LoadError : public std::runtime_error {
@@ -36,6 +37,8 @@ struct FieldInfo {
     std::function<void(void* object, const nlohmann::json& value, ReadContext& ctx)> read;
     std::function<nlohmann::json(const void* object)> write;
     std::function<void(void* object, const CloneMap& map)> remap; // empty unless it holds references
+    // The numbers the field's meaning allows; checked on read beside the type's own range.
+    std::optional<ValueRange> range;
 };
 
 // A member a model exposes by name: an observable or channel (a field), a property (a getter
@@ -92,8 +95,12 @@ public:
 
     static const TypeInfo* Find(std::string_view name);
     static const TypeInfo* Find(std::type_index type);
+    // Every type registered by name, in the order of their names.
+    static std::vector<const TypeInfo*> Registered();
     // The registered name of an object's dynamic type, or empty.
     static std::string NameOf(std::type_index type);
+    // Every type described so far (those registered by name and the records their fields hold).
+    static std::vector<const TypeInfo*> All();
 
 private:
     static std::map<std::type_index, std::unique_ptr<TypeInfo>>& ByType();

@@ -2,6 +2,8 @@
 // Implementation details of Reflect.h: field codecs and the type builder.
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -29,6 +31,8 @@ concept Described = requires(TypeBuilder<T>& b) { T::Describe(b); };
 
 namespace detail {
 std::string JsonTypeName(const nlohmann::json& j);
+// A finite number of at most `largest` in size, within the field's range.
+double ReadReal(const nlohmann::json& j, ReadContext& ctx, double largest);
 float ReadNumber(const nlohmann::json& j, ReadContext& ctx);
 template <int N>
 std::array<float, N> ReadFloats(const nlohmann::json& j, ReadContext& ctx) {
@@ -54,26 +58,55 @@ struct FieldCodec<bool> {
     static nlohmann::json Write(const bool& v) { return v; }
 };
 
+// Whole numbers: refused when they do not fit T (never wrapped or converted with undefined
+// behaviour), also when written as a float (3e9, 1e20).
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static constexpr const char* kind = "int";
     static void Read(T& v, const nlohmann::json& j, ReadContext& ctx) {
-        if (!j.is_number_integer()) {
-            if (j.is_number_float() && j.get<double>() == double(int64_t(j.get<double>()))) {
-                v = T(j.get<double>());
-                return;
+        using Limits = std::numeric_limits<T>;
+        if (j.is_number_unsigned()) {
+            const uint64_t u = j.get<uint64_t>();
+            if (u > uint64_t(Limits::max())) OutOfRange(j, ctx);
+            v = T(u);
+        } else if (j.is_number_integer()) {
+            const int64_t i = j.get<int64_t>();
+            if constexpr (std::is_signed_v<T>) {
+                if (i < int64_t(Limits::min()) || i > int64_t(Limits::max())) OutOfRange(j, ctx);
+            } else {
+                if (i < 0 || uint64_t(i) > uint64_t(Limits::max())) OutOfRange(j, ctx);
             }
+            v = T(i);
+        } else if (j.is_number_float()) {
+            const double d = j.get<double>();
+            if (!std::isfinite(d) || d != std::trunc(d)) ctx.Fail("expected a whole number, got " + j.dump());
+            // Bounds as powers of two, exact in a double: [min, max + 1).
+            const double low = double(Limits::min());
+            const double high = std::ldexp(1.0, Limits::digits);
+            if (d < low || d >= high) OutOfRange(j, ctx);
+            v = T(d);
+        } else {
             ctx.Fail("expected a whole number, got " + detail::JsonTypeName(j));
         }
-        v = j.get<T>();
+        ctx.CheckRange(double(v), j.dump());
     }
     static nlohmann::json Write(const T& v) { return v; }
+
+private:
+    [[noreturn]] static void OutOfRange(const nlohmann::json& j, ReadContext& ctx) {
+        using Limits = std::numeric_limits<T>;
+        ctx.Fail(j.dump() + " is out of range: the field takes whole numbers from " +
+                 std::to_string(Limits::min()) + " to " + std::to_string(Limits::max()));
+    }
 };
 
+// Real numbers: finite and within the range of T (1e300 is no float).
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static constexpr const char* kind = "float";
-    static void Read(T& v, const nlohmann::json& j, ReadContext& ctx) { v = T(detail::ReadNumber(j, ctx)); }
+    static void Read(T& v, const nlohmann::json& j, ReadContext& ctx) {
+        v = T(detail::ReadReal(j, ctx, double(std::numeric_limits<T>::max())));
+    }
     static nlohmann::json Write(const T& v) { return v; }
 };
 
@@ -93,8 +126,10 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr const char* kind = "enum";
     static void Read(E& v, const nlohmann::json& j, ReadContext& ctx) {
         using U = std::underlying_type_t<E>;
-        if (j.is_number_integer()) {
-            v = E(j.get<U>());
+        if (j.is_number()) {
+            U u{};
+            FieldCodec<U>::Read(u, j, ctx);
+            v = E(u);
             return;
         }
         if constexpr (DescribedEnum<E>) {
@@ -295,8 +330,10 @@ template <>
 struct FieldCodec<LayerMask> {
     static constexpr const char* kind = "layer mask";
     static void Read(LayerMask& v, const nlohmann::json& j, ReadContext& ctx) {
-        if (j.is_number_unsigned() || j.is_number_integer()) {
-            v = LayerMask(j.get<uint32_t>());
+        if (j.is_number()) {
+            uint32_t bits = 0;
+            FieldCodec<uint32_t>::Read(bits, j, ctx);
+            v = LayerMask(bits);
             return;
         }
         if (!j.is_array()) ctx.Fail("expected a list of layer names or a number, got " + detail::JsonTypeName(j));
@@ -341,6 +378,24 @@ struct FieldCodec<T> {
 
 template <class T>
 concept HasCodec = requires { FieldCodec<T>::kind; };
+
+namespace detail {
+// Describes the records a field holds when the field is declared, so that every type with data
+// fields is known before any file is read.
+template <class M>
+void DescribeHeld() {
+    if constexpr (Described<M>) TypeRegistry::Get<M>();
+}
+template <class V>
+void DescribeHeldIn(const std::vector<V>*) {
+    DescribeHeld<V>();
+}
+template <class K, class V>
+void DescribeHeldIn(const std::map<K, V>*) {
+    DescribeHeld<V>();
+}
+inline void DescribeHeldIn(const void*) {}
+} // namespace detail
 
 namespace detail {
 template <class M>
@@ -409,6 +464,8 @@ public:
     TypeBuilder& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
         static_assert(HasCodec<M>, "no FieldCodec for this field type");
+        detail::DescribeHeld<M>();
+        detail::DescribeHeldIn(static_cast<const M*>(nullptr));
         FieldInfo f;
         f.name = std::move(name);
         f.kind = FieldCodec<M>::kind;
@@ -418,7 +475,7 @@ public:
         f.write = [member](const void* o) { return FieldCodec<M>::Write(static_cast<const T*>(o)->*member); };
         if constexpr (kHasRefs<M>)
             f.remap = [member](void* o, const CloneMap& map) { FieldCodec<M>::Remap(static_cast<T*>(o)->*member, map); };
-        Replace(_info._fields, std::move(f));
+        _lastField = Replace(_info._fields, std::move(f));
         return *this;
     }
 
@@ -438,9 +495,14 @@ public:
             (self->*Setter)(v);
         };
         f.write = [](const void* o) { return FieldCodec<V>::Write((static_cast<const T*>(o)->*Getter)()); };
-        Replace(_info._fields, std::move(f));
+        _lastField = Replace(_info._fields, std::move(f));
         return *this;
     }
+
+    // The range the last field's meaning allows, stated beside it: a cost, amount, duration,
+    // capacity or count is AtLeast(0). Numbers outside it are refused on load.
+    TypeBuilder& AtLeast(double min) { return Range({min, std::numeric_limits<double>::infinity()}); }
+    TypeBuilder& Between(double min, double max) { return Range({min, max}); }
 
     // A member exposed by name (observables, channels).
     template <class C, class M>
@@ -509,16 +571,26 @@ private:
             m.views.emplace_back(typeid(V), [](void* p) -> void* { return static_cast<V*>(static_cast<M*>(p)); });
         }
     }
+    // Adds the item, or replaces the one of the same name (a base's); answers its index.
     template <class V>
-    static void Replace(std::vector<V>& list, V item) {
-        for (auto& e : list)
-            if (e.name == item.name) {
-                e = std::move(item);
-                return;
+    static size_t Replace(std::vector<V>& list, V item) {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].name == item.name) {
+                list[i] = std::move(item);
+                return i;
             }
         list.push_back(std::move(item));
+        return list.size() - 1;
+    }
+    TypeBuilder& Range(ValueRange range) {
+        if (_lastField >= _info._fields.size()) throw std::logic_error("a range needs a field before it");
+        if (!(range.min <= range.max))
+            throw std::logic_error("an empty range for field " + _info._fields[_lastField].name);
+        _info._fields[_lastField].range = range;
+        return *this;
     }
     TypeInfo& _info;
+    size_t _lastField = size_t(-1);
 };
 
 template <class T>

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Transient.h"
 #include "engine/spline/Spline.h"
 
 namespace engine {
@@ -15,7 +16,6 @@ class SplinePath final : public Component {
 public:
     SplinePath() = default;
     explicit SplinePath(Spline local) : _local(std::move(local)) {}
-    SplinePath(const SplinePath& other) : Component(other), _local(other._local) {}
 
     const Spline& LocalSpline() const { return _local; }
     void SetLocalSpline(Spline local);
@@ -34,9 +34,10 @@ public:
 
 private:
     Spline _local;
-    mutable Spline _world;
-    mutable glm::mat4 _worldMatrix{0.0f};
-    mutable bool _worldValid = false;
+    // The world curve and the transform it was built for; a copy builds its own.
+    mutable Transient<Spline> _world;
+    mutable Transient<glm::mat4, 0.0f> _worldMatrix;
+    mutable Transient<bool> _worldValid;
 };
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Transient.h"
 #include "engine/ui/UiBehaviour.h"
 
 namespace engine {
@@ -17,8 +18,6 @@ namespace engine {
 // tree of its own: it keeps its parents' group alpha but sorts by its own sortOrder.
 class Canvas : public AUiBehaviour {
 public:
-    Canvas() = default;
-    Canvas(const Canvas& o) : AUiBehaviour(o), sortOrder(o.sortOrder) {}
     uint8_t Roles() const override { return UiRole::Canvas; }
 
     int sortOrder = 0;
@@ -38,7 +37,7 @@ protected:
     void OnDisable() override;
 
 private:
-    uint64_t _serial = 0;
+    Transient<uint64_t> _serial;
 };
 
 // Fades and locks a subtree. Nested groups multiply their alpha and combine their flags. A

@@ -28,6 +28,7 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
 
 void CanvasGroup::Describe(TypeBuilder<CanvasGroup>& t) {
     t.Field("alpha", &CanvasGroup::alpha)
+        .Between(0, 1)
         .Field("interactable", &CanvasGroup::interactable)
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
 }
@@ -54,6 +55,7 @@ void Image::Describe(TypeBuilder<Image>& t) {
         .Field("sprite", &Image::sprite)
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillAmount", &Image::fillAmount)
+        .Between(0, 1)
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillClockwise", &Image::fillClockwise)
         .Field("preserveAspect", &Image::preserveAspect);

@@ -1,5 +1,9 @@
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +151,47 @@ TEST_F(GameFlowTest, TheStoredLevelIsWhereTheNextRunStarts) {
     ASSERT_TRUE(StepUntil("SGameLevelPlay"));
     EXPECT_EQ(Core().Level.Value(), 1);
     EXPECT_EQ(world().ActiveScene().Path(), "Scenes/-BUILD-/Level2");
+}
+
+// A copy of the game's asset folder whose first level cannot be read.
+struct BrokenLevelAssets {
+    std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("gs_broken_" + std::to_string(::getpid()));
+    std::filesystem::path oldRoot = engine::AssetDatabase::Get().Root();
+    BrokenLevelAssets() {
+        std::filesystem::remove_all(root);
+        std::filesystem::copy(oldRoot, root, std::filesystem::copy_options::recursive);
+        std::ofstream(root / "Scenes/-BUILD-/Level1.json")
+            << R"({"objects": [{"name": "Garage", "components": [{"type": "ModelLevelNode", "id": "l1_broken",
+                 "upgrades": [{"cost": [{"type": "Definitions/Money", "amount": -1000}]}]}]}]})";
+        engine::AssetDatabase::Get().SetRoot(root);
+    }
+    ~BrokenLevelAssets() {
+        engine::AssetDatabase::Get().SetRoot(oldRoot);
+        std::filesystem::remove_all(root);
+    }
+};
+
+class LevelLoadFailureTest : public BrokenLevelAssets, public GameFlowTest {};
+
+TEST_F(LevelLoadFailureTest, TheSplashSaysWhatFailedAndTheGameKeepsRunning) {
+    world().Step();
+    ASSERT_TRUE(StepUntil("SGameLevelLoadFailed", 30));
+    auto* splash = static_cast<ModelUISplashscreen*>(Locator::Resolve<ISplashscreen>());
+    const std::string failure = Core().LoadFailure.Value();
+    EXPECT_NE(failure.find("Level1.json"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("object 'Garage'"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("field 'amount': -1000 is out of range"), std::string::npos) << failure;
+    // The frames go on (a window can still be closed); the splash stays with the reason.
+    StepSeconds(10);
+    EXPECT_EQ(StateNow(), "SGameLevelLoadFailed");
+    EXPECT_TRUE(splash->Visible.Value());
+    const std::string shown = splash->Message.Value();
+    EXPECT_EQ(shown.rfind("THE LEVEL COULD NOT BE LOADED\n", 0), 0u) << shown;
+    EXPECT_NE(shown.find("Scenes/-BUILD-/Level1.json: object 'Garage'"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(root.string()), std::string::npos)
+        << "the asset folder's path is left out: " << shown;
+    EXPECT_EQ(Core().Level.Value(), 0);
 }
 
 class LevelLoaderTest : public engine::testing::TestWorld {

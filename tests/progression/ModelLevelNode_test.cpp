@@ -275,3 +275,47 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+using namespace game;
+
+// Paying a negative cost would create money: such level data is refused when it is read, as are
+// the other numbers the game's components cannot mean.
+TEST_F(LevelNodeTest, NumbersTheGameCannotMeanAreRefusedOnLoad) {
+    const struct {
+        std::string component;
+        const char* mentions;
+    } cases[] = {
+        {R"({"type": "ModelLevelNode", "id": "lift", "upgrades": [{"cost": [{"type": "Definitions/Money", "amount": -1000}]}]})",
+         "component 'ModelLevelNode': field 'upgrades': [0]: field 'cost': [0]: field 'amount': -1000 is out "
+         "of range"},
+        {R"({"type": "ModelLevelNode", "id": "lift", "upgrades": [{"cost": [{"type": "Definitions/Money", "amount": 2147483648}]}]})",
+         "field 'amount': 2147483648 is out of range"},
+        {R"({"type": "ModelLevelNode", "id": "lift", "initialLevel": -4})",
+         "field 'initialLevel': -4 is out of range: the field takes at least 0"},
+        {R"({"type": "ModelLevelNode", "id": "lift", "parentLevel": 3e9})",
+         "field 'parentLevel': 3000000000.0 is out of range"},
+        {R"({"type": "ModelLevelNodeTrigger", "duration": -0.5})",
+         "component 'ModelLevelNodeTrigger': field 'duration': -0.5"},
+        {R"({"type": "ModelLevelNodeTrigger", "duration": 1e300})",
+         "field 'duration': 1e+300 is out of range"},
+        {R"({"type": "StackComponent", "capacity": -1})", "component 'StackComponent': field 'capacity': -1"},
+        {R"({"type": "QuestResCount", "requiredAmount": -3})",
+         "component 'QuestResCount': field 'requiredAmount': -3"},
+        {R"({"type": "ModelLootableStack", "maxAmount": 1e20})", "field 'maxAmount': 1e+20 is out of range"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = R"({"objects": [{"name": "Lift", "components": [)" + c.component + "]}]}";
+        try {
+            Load(text);
+            ADD_FAILURE() << "loaded: " << text;
+        } catch (const engine::LoadError& e) {
+            const std::string msg = e.what();
+            EXPECT_NE(msg.find("level.json: object 'Lift': component '"), std::string::npos) << msg;
+            EXPECT_NE(msg.find(c.mentions), std::string::npos) << msg << "\n  should mention: " << c.mentions;
+        }
+    }
+}
+
+} // namespace
