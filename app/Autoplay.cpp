@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ItemErrands.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -158,6 +159,11 @@ void Autoplay::Act() {
     float within = 0.6f;
     ServiceQuestQueue* quests = Quests();
     AQuest* quest = quests ? quests->Current() : nullptr;
+    // Items to fetch or bring: the stations show where.
+    if (ItemErrands::Target errand; quest && ItemErrands::ForQuest(*quest, player->Stack(), errand)) {
+        WalkTowards(errand.at, errand.within);
+        return;
+    }
     if (quest && QuestTarget(*quest, target, within)) {
         WalkTowards(target, within);
         return;

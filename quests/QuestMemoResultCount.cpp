@@ -10,7 +10,8 @@ namespace game {
 void QuestMemoResultCount::Describe(engine::TypeBuilder<QuestMemoResultCount>& t) {
     t.Base<AQuest>()
         .Field("convertor", &QuestMemoResultCount::convertor)
-        .Field("count", &QuestMemoResultCount::count);
+        .Field("count", &QuestMemoResultCount::count)
+        .AtLeast(0);
 }
 
 bool QuestMemoResultCount::Done() {

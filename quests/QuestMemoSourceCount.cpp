@@ -11,7 +11,8 @@ void QuestMemoSourceCount::Describe(engine::TypeBuilder<QuestMemoSourceCount>& t
     t.Base<AQuest>()
         .Field("convertor", &QuestMemoSourceCount::convertor)
         .Field("id", &QuestMemoSourceCount::id)
-        .Field("count", &QuestMemoSourceCount::count);
+        .Field("count", &QuestMemoSourceCount::count)
+        .AtLeast(0);
 }
 
 bool QuestMemoSourceCount::Done() {

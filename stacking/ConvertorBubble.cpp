@@ -36,16 +36,16 @@ bool Shown(const engine::Ref<engine::Object>& part) {
 } // namespace
 
 bool ConvertorBubble::CheckPosition(bool noCounter) {
-    if (Current <= 0) {
+    if (Current.Get() <= 0) {
         Show(ToolTipCount, false);
         Show(ToolTipIcon, true);
     } else {
         Show(ToolTipIcon, false);
-        if (MaxCount >= Current) {
+        if (MaxCount.Get() >= Current.Get()) {
             if (engine::WorldText* text = Text.Get()) {
                 // Short enough for the string's own buffer: no allocation.
                 char buffer[24];
-                std::snprintf(buffer, sizeof buffer, "%d/%d", Current, MaxCount);
+                std::snprintf(buffer, sizeof buffer, "%d/%d", Current.Get(), MaxCount.Get());
                 if (text->text != buffer) text->text = buffer;
             }
             Show(ToolTipCount, !noCounter);

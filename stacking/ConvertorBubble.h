@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Transient.h"
 
 namespace engine {
 class Object;
@@ -25,8 +26,9 @@ public:
     engine::Ref<engine::Object> ToolTipCount;
     engine::Ref<engine::Object> ToolTipIcon;
 
-    int Current = 0;
-    int MaxCount = 1;
+    // Set by the converter before each CheckPosition.
+    engine::Transient<int> Current;
+    engine::Transient<int, 1> MaxCount;
 
     // Both icons show `sprite`.
     void SetIcon(const std::shared_ptr<engine::Sprite>& sprite);

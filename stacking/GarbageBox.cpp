@@ -30,9 +30,22 @@ GarbageBox::GarbageBox() {
 void GarbageBox::Describe(engine::TypeBuilder<GarbageBox>& t) {
     t.Base<ALevelNodeContent<>>()
         .Field("radius", &GarbageBox::radius)
+        .AtLeast(0)
         .Field("sourceIds", &GarbageBox::sourceIds)
         .Field("interactionPoint", &GarbageBox::interactionPoint)
         .Member("CanInteract", &GarbageBox::CanInteract);
+}
+
+::game::Filter<GarbageBox>& GarbageBox::Filter() {
+    return Locator::Filter<GarbageBox>();
+}
+
+void GarbageBox::OnEnable() {
+    Filter().Add(this);
+}
+
+void GarbageBox::OnDisable() {
+    Filter().Remove(this);
 }
 
 void GarbageBox::OnCreate() {

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Transient.h"
+#include "foundation/Filter.h"
 #include "progression/ALevelNodeContent.h"
 #include "reactive/ObservableData.h"
 #include "stacking/StackableId.h"
@@ -36,10 +38,15 @@ public:
     // Items are being nudged on their way in; the box waits for them.
     bool InAnim() const { return !_nudges.empty(); }
 
+    // Every enabled box.
+    static ::game::Filter<GarbageBox>& Filter();
+
     static void Describe(engine::TypeBuilder<GarbageBox>& t);
 
 protected:
     void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnLateUpdate() override;
     // Items still being nudged go back to their pools at once.
     void OnDestroy() override;
@@ -52,7 +59,7 @@ private:
     void Take(Stackable& item);
     void Throw(Stackable& item);
 
-    std::vector<Nudge> _nudges;
+    engine::Transient<std::vector<Nudge>> _nudges;
 };
 
 } // namespace game

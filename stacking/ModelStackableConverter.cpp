@@ -26,7 +26,9 @@ constexpr size_t kResultReserved = 16;
 void ModelStackableConverter::Describe(engine::TypeBuilder<ModelStackableConverter>& t) {
     t.Base<ALevelNodeContent<StackableConverterLevelData>>()
         .Field("radius", &ModelStackableConverter::radius)
+        .AtLeast(0)
         .Field("capacity", &ModelStackableConverter::capacity)
+        .AtLeast(0)
         .Field("unstackAnchor", &ModelStackableConverter::unstackAnchor)
         .Field("unstackStep", &ModelStackableConverter::unstackStep)
         .Field("sourceId", &ModelStackableConverter::sourceId)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Transient.h"
 #include "foundation/Filter.h"
 #include "progression/ALevelNodeContent.h"
 #include "progression/LevelDataRecords.h"
@@ -73,9 +74,9 @@ private:
     bool CanProduce();
     void SetQueue(int count);
 
-    std::vector<engine::Ref<Stackable>> _result;
-    float _timer = 0.0f;
-    StationUtil::TargetCheck _target;
+    engine::Transient<std::vector<engine::Ref<Stackable>>> _result;
+    engine::Transient<float> _timer;
+    engine::Transient<StationUtil::TargetCheck> _target;
 };
 
 } // namespace game

@@ -39,18 +39,23 @@ bool IsPartsService(ServiceType type) {
 void StackableConverterSourceData::Describe(engine::TypeBuilder<StackableConverterSourceData>& t) {
     t.Field("sourceId", &StackableConverterSourceData::sourceId)
         .Field("stackableCount", &StackableConverterSourceData::stackableCount)
+        .AtLeast(0)
         .Field("stackSourcePoint", &StackableConverterSourceData::stackSourcePoint)
         .Field("detailSprite", &StackableConverterSourceData::detailSprite)
         .Field("bubbleRole", &StackableConverterSourceData::bubbleRole)
         .Field("resultCount", &StackableConverterSourceData::resultCount)
+        .AtLeast(0)
         .Field("noCounter", &StackableConverterSourceData::noCounter);
 }
 
 void ModelStackableConverterMemo::Describe(engine::TypeBuilder<ModelStackableConverterMemo>& t) {
     t.Base<ALevelNodeContent<StackableConverterLevelData>>()
         .Field("radius", &ModelStackableConverterMemo::radius)
+        .AtLeast(0)
         .Field("radiusSource", &ModelStackableConverterMemo::radiusSource)
+        .AtLeast(0)
         .Field("capacity", &ModelStackableConverterMemo::capacity)
+        .AtLeast(0)
         .Field("unstackAnchor", &ModelStackableConverterMemo::unstackAnchor)
         .Field("unstackStep", &ModelStackableConverterMemo::unstackStep)
         .Field("bubblePrefab", &ModelStackableConverterMemo::bubblePrefab)
@@ -121,7 +126,7 @@ void ModelStackableConverterMemo::FindServicePoint() {
 }
 
 IServicePoint* ModelStackableConverterMemo::ServicePoint() const {
-    return _servicePointComponent.Get() ? _servicePoint : nullptr;
+    return _servicePointComponent.Get() ? _servicePoint.Get() : nullptr;
 }
 
 void ModelStackableConverterMemo::OnEnable() {

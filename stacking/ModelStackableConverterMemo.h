@@ -7,6 +7,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Subscription.h"
+#include "engine/core/Transient.h"
 #include "foundation/Filter.h"
 #include "progression/ALevelNodeContent.h"
 #include "progression/LevelDataRecords.h"
@@ -72,7 +73,7 @@ public:
     // Results are waiting, the player carries a starter kind, or a run is in progress.
     ObservableData<bool> CanInteract{false};
     // A conversion run is in progress (paused while the player is away).
-    bool startProcess = false;
+    engine::Transient<bool> startProcess;
 
     // TickTopup, TickWithdraw, TickProcess, TickTrigger.
     void TickUpdate();
@@ -131,19 +132,19 @@ private:
     glm::vec3 ShelfSlot(const Shelf& shelf, const Stackable& item) const;
     void FindServicePoint();
 
-    std::vector<Shelf> _sourceStacks;
-    std::vector<engine::Ref<Stackable>> _result;
-    std::vector<engine::Ref<ConvertorBubble>> _convBubbles;
+    engine::Transient<std::vector<Shelf>> _sourceStacks;
+    engine::Transient<std::vector<engine::Ref<Stackable>>> _result;
+    engine::Transient<std::vector<engine::Ref<ConvertorBubble>>> _convBubbles;
     // The kinds whose carrying highlights the converter.
-    std::vector<StackableId> _starters;
-    engine::Ref<engine::Component> _servicePointComponent;
-    IServicePoint* _servicePoint = nullptr;
-    engine::Ref<Stackable> _delivery;
-    EZ _deliveryTween;
-    float _timer = 0.0f;
-    bool _inAnim = false;
+    engine::Transient<std::vector<StackableId>> _starters;
+    engine::Transient<engine::Ref<engine::Component>> _servicePointComponent;
+    engine::Transient<IServicePoint*> _servicePoint;
+    engine::Transient<engine::Ref<Stackable>> _delivery;
+    engine::Transient<EZ> _deliveryTween;
+    engine::Transient<float> _timer;
+    engine::Transient<bool> _inAnim;
     engine::Subscription _onLevel;
-    StationUtil::TargetCheck _target;
+    engine::Transient<StationUtil::TargetCheck> _target;
 };
 
 } // namespace game

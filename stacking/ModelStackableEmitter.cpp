@@ -33,6 +33,7 @@ void ModelStackableEmitter::Describe(engine::TypeBuilder<ModelStackableEmitter>&
         .Field("stackableId", &ModelStackableEmitter::stackableId)
         .Field("spawnPoint", &ModelStackableEmitter::spawnPoint)
         .Field("radius", &ModelStackableEmitter::radius)
+        .AtLeast(0)
         .Field("interactionPoint", &ModelStackableEmitter::interactionPoint)
         .Member("CanInteract", &ModelStackableEmitter::CanInteract);
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Transient.h"
 #include "foundation/Filter.h"
 #include "progression/ALevelNodeContent.h"
 #include "progression/LevelDataRecords.h"
@@ -34,7 +35,7 @@ public:
     engine::Ref<engine::Object> interactionPoint;
 
     // True while the emitter is disabled: a hand-out that ends then returns its item.
-    bool disabling = false;
+    engine::Transient<bool> disabling;
     // The player can take an item here now (drives the highlight).
     ObservableData<bool> CanInteract{false};
 
@@ -66,11 +67,11 @@ private:
     void Slide(Stackable& item, float p) const;
     void Finish(Stackable& item, StackComponent* carrier);
 
-    std::vector<HandOut> _handOuts;
-    int _weight = 1;
-    bool _checked = false;
-    bool _broken = false;
-    bool _reportedLevel = false;
+    engine::Transient<std::vector<HandOut>> _handOuts;
+    engine::Transient<int, 1> _weight;
+    engine::Transient<bool> _checked;
+    engine::Transient<bool> _broken;
+    engine::Transient<bool> _reportedLevel;
 };
 
 } // namespace game

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Transient.h"
 #include "stacking/StackableId.h"
 
 namespace game {
@@ -24,7 +25,7 @@ protected:
     void OnCreate() override;
 
 private:
-    engine::Ref<UnstackPoint> _point;
+    engine::Transient<engine::Ref<UnstackPoint>> _point;
 };
 
 } // namespace game
