@@ -45,6 +45,12 @@ double Now() { return engine::Time::Get().UnscaledTime(); }
 
 bool Visible(const engine::Object* o) { return o && o->ActiveInHierarchy() && !o->IsTemplate(); }
 
+// A money pile with nothing on it: a person sees there is nothing to fetch there.
+bool EmptyPile(const engine::Object& o) {
+    const auto* pile = o.GetComponent<ModelLootableStack>();
+    return pile && pile->Amount.Value() <= 0;
+}
+
 // Where the current quest sends the player, as its arrows and pointer show it.
 bool QuestTarget(AQuest& quest, glm::vec3& out, float& within) {
     within = 0.6f;
@@ -61,7 +67,7 @@ bool QuestTarget(AQuest& quest, glm::vec3& out, float& within) {
         return true;
     }
     for (const auto& t : quest.arrowTargets)
-        if (Visible(t.Get())) {
+        if (Visible(t.Get()) && !EmptyPile(*t)) {
             out = t->GetTransform().Position();
             return true;
         }

@@ -33,7 +33,7 @@ struct Garage {
             engine::Object& o = world->CreateObject("Obstacle");
             o.GetTransform().SetPosition({place(rng), 1.0f, place(rng)});
             o.GetTransform().SetEulerAngles({0.0f, i % 3 == 0 ? yaw(rng) : 0.0f, 0.0f});
-            o.AddComponent<engine::NavObstacle>().size = {extent(rng), 2.0f, extent(rng)};
+            o.AddComponent<engine::NavObstacle>().SetSize({extent(rng), 2.0f, extent(rng)});
         }
         surface = &world->CreateObject("Navigation").AddComponent<engine::NavSurface>();
     }

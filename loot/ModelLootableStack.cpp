@@ -53,6 +53,8 @@ void ModelLootableStack::Describe(engine::TypeBuilder<ModelLootableStack>& t) {
         .Field("type", &ModelLootableStack::type)
         .Field("startAmount", &ModelLootableStack::startAmount)
         .AtLeast(0)
+        .Field("startAmountBit", &ModelLootableStack::startAmountBit)
+        .Between(0, 30)
         .Member("Amount", &ModelLootableStack::Amount)
         .Member("Bounce", &ModelLootableStack::Bounce)
         .Member("Label", &ModelLootableStack::Label);
@@ -90,7 +92,7 @@ void ModelLootableStack::GiveStartAmount() {
     engine::Prefs& prefs = engine::Prefs::Get();
     if (!prefs.HasKey(startAmountKey))
         prefs.SetInt(startAmountKey, 0);
-    else if (prefs.GetInt(startAmountKey) != 0)
+    else if ((prefs.GetInt(startAmountKey) & GiftBit()) != 0)
         return;
     Append(startAmount);
 }
@@ -204,8 +206,9 @@ void ModelLootableStack::Credit(LooterComponent& looter) {
     SetAmount(0);
     _collecting = false;
     if (startAmount > 0) {
-        engine::Prefs::Get().SetInt(startAmountKey, 1);
-        engine::Prefs::Get().Save();
+        engine::Prefs& prefs = engine::Prefs::Get();
+        prefs.SetInt(startAmountKey, prefs.GetInt(startAmountKey) | GiftBit());
+        prefs.Save();
     }
     if (type)
         for (int i = 0; i < units; ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,7 +41,8 @@ class ModelLootableStack : public ModelBehaviour {
 public:
     // How many notes one collection chain carries; maxAmount must not be larger.
     static constexpr int ChainLength = 60;
-    // The preference that says this level's starting gift was collected (1) or not (absent, 0).
+    // The preference that records which of this level's starting gifts were collected: one bit
+    // per gift (bit 0 alone: 1), absent or 0 while none was. Winning a level clears it.
     static constexpr std::string_view startAmountKey = "StartAmount";
 
     // Most notes shown [Limits: <= ChainLength; larger acts as ChainLength]. Units above it are
@@ -56,6 +58,9 @@ public:
     std::shared_ptr<LootableDefinition> type;
     // Units of the starting gift; 0 means none.
     int startAmount = 0;
+    // This gift's bit in the "StartAmount" flag [Limits: 0..30]. Each gift of a level needs a bit
+    // of its own: collecting one must not take the others away when the level is loaded again.
+    int startAmountBit = 0;
 
     // Units held (may be more than the notes shown).
     ObservableData<int> Amount{0};
@@ -110,6 +115,7 @@ private:
               glm::vec3 start, int hook);
     void Credit(LooterComponent& looter);
     void GiveStartAmount();
+    int GiftBit() const { return 1 << std::clamp(startAmountBit, 0, 30); }
     // Stops the chain and returns every note the pile holds (those not being torn down).
     void ReleaseNotes();
 

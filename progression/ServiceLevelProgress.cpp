@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+
 #include "foundation/Locator.h"
 #include "foundation/LoopUtil.h"
 #include "progression/IUILevelProgress.h"
@@ -16,6 +19,14 @@ void ServiceLevelProgress::Describe(engine::TypeBuilder<ServiceLevelProgress>& t
 }
 
 void ServiceLevelProgress::OnCreate() {
+    // Every object of the scene exists by now: a scene is built whole before its creation steps.
+    if (modelLevelNodes.empty())
+        if (engine::Scene* scene = GetObject().GetScene()) {
+            std::vector<ModelLevelNode*> found;
+            for (engine::Object* root : scene->RootObjects())
+                root->GetComponentsInChildren(found, true);
+            modelLevelNodes.assign(found.begin(), found.end());
+        }
     if (auto* bar = Locator::Resolve<IUILevelProgress>()) bar->Visible().SetValue(true);
     LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceLevelProgress::Tick>(this), _tick);
 }

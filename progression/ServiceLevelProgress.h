@@ -14,7 +14,9 @@ class ModelLevelNode;
 // (PreUpdate).
 class ServiceLevelProgress : public ModelBehaviour {
 public:
-    // The nodes that count; a missing entry still counts in the total.
+    // The nodes that count; a missing entry still counts in the total. Left empty in the scene, it
+    // is every level node of the service's scene, in scene order, so the list cannot fall out of
+    // step with the level.
     std::vector<engine::Ref<ModelLevelNode>> modelLevelNodes;
 
     static void Describe(engine::TypeBuilder<ServiceLevelProgress>& t);

@@ -21,12 +21,26 @@ bool TriggerInvoker::IsInside(const TriggerHitbox* box) const {
            _pendingBoxes.end();
 }
 
+namespace {
+
+// The point within the box's height, and the footprint circle touching the box from above.
+bool Touches(const engine::Bounds& b, const glm::vec3& p, float radius) {
+    if (p.y < b.min.y || p.y > b.max.y) return false;
+    const glm::vec2 out =
+        glm::max(glm::max(glm::vec2(b.min.x - p.x, b.min.z - p.z), glm::vec2(p.x - b.max.x, p.z - b.max.z)),
+                 glm::vec2(0.0f));
+    return glm::dot(out, out) <= radius * radius;
+}
+
+} // namespace
+
 void TriggerInvoker::TickUpdate() {
     const glm::vec3 p = GetTransform().Position();
+    const float r = std::max(radius, 0.0f);
     auto& boxes = TriggerHitbox::Filter();
     for (TriggerHitbox* box : boxes) {
         engine::Collider* collider = box->Collider();
-        const bool inside = collider && collider->WorldBounds().Contains(p);
+        const bool inside = collider && Touches(collider->WorldBounds(), p, r);
         auto it = std::find(_pendingBoxes.begin(), _pendingBoxes.end(), engine::Ref<TriggerHitbox>(box));
         if (inside) {
             const bool entered = it == _pendingBoxes.end();

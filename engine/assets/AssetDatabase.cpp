@@ -35,6 +35,33 @@ json Parse(const std::string& file, std::string_view text) {
     }
 }
 
+// A component in an object's list and a data asset file are both written {"ClassName": {fields}}:
+// the class is the only key, so a field may have any name, "type" included.
+struct ClassEntry {
+    std::string className;
+    const json* fields = nullptr;
+};
+
+ClassEntry ReadClassEntry(const json& entry, ReadContext& ctx, const char* what) {
+    const std::string form = std::string(" is written {\"ClassName\": {fields}}");
+    if (!entry.is_object() || entry.empty())
+        ctx.Fail(std::string(what) + form + ", got " + detail::JsonTypeName(entry));
+    if (entry.size() > 1) {
+        if (auto t = entry.find("type"); t != entry.end() && t->is_string())
+            ctx.Fail(std::string(what) + form + ": write {\"" + t->get<std::string>() +
+                     "\": {...}} instead of {\"type\": \"" + t->get<std::string>() + "\", ...}");
+        std::string keys;
+        for (auto it = entry.begin(); it != entry.end(); ++it)
+            keys += (keys.empty() ? "'" : ", '") + it.key() + "'";
+        ctx.Fail(std::string(what) + form + " with one class name, got the keys " + keys);
+    }
+    ClassEntry out{entry.begin().key(), &entry.begin().value()};
+    if (!out.fields->is_object())
+        ctx.Fail("the fields of " + out.className + " must be an object {\"field\": value}, got " +
+                 detail::JsonTypeName(*out.fields));
+    return out;
+}
+
 // Builds object trees from JSON nodes into the template store, collecting paths and ids for
 // references, which are resolved once everything exists.
 class TreeBuilder {
@@ -58,8 +85,6 @@ public:
         Object* object = nullptr;
         if (auto t = node.find("template"); t != node.end()) {
             if (!t->is_string()) _ctx.Fail("the template of an object must be a path");
-            if (node.contains("components") || node.contains("children"))
-                _ctx.Fail("a template instance takes overrides, not components or children");
             object = &_world.Instantiate(_ctx.LoadTemplate(t->get<std::string>()), &parent);
             if (node.contains("name")) object->SetName(name);
         } else {
@@ -77,8 +102,6 @@ public:
             try {
                 for (auto it = node.begin(); it != node.end(); ++it)
                     if (!IsNodeKey(it.key())) _ctx.Fail("unknown key '" + it.key() + "' in an object");
-                if (node.contains("components") || node.contains("children"))
-                    _ctx.Fail("a template instance takes overrides, not components or children");
                 Object& tpl = _ctx.LoadTemplate(node["template"].get<std::string>());
                 inst = &_world.Instantiate(tpl, &holder);
                 inst->GetTransform().SetParent(nullptr, false);
@@ -152,24 +175,14 @@ private:
         }
         ApplyPose(object, node);
         if (node.contains("template")) {
+            // The template's own objects first, so that overrides and what the instance adds can
+            // refer to them by path.
             RegisterInstance(object, path);
-            if (auto o = node.find("overrides"); o != node.end()) ApplyOverrides(object, *o, path);
-            return object;
+            if (auto o = node.find("overrides"); o != node.end()) ApplyOverrides(object, *o, path, depth);
+        } else if (node.contains("overrides")) {
+            _ctx.Fail("overrides belong to template instances");
         }
-        if (node.contains("overrides")) _ctx.Fail("overrides belong to template instances");
-        if (auto cs = node.find("components"); cs != node.end()) {
-            if (!cs->is_array()) _ctx.Fail("components must be a list");
-            for (const json& c : *cs) AddComponent(object, c);
-        }
-        if (auto ch = node.find("children"); ch != node.end()) {
-            if (!ch->is_array()) _ctx.Fail("children must be a list");
-            for (const json& c : *ch) {
-                std::string childName = c.is_object() && c.contains("name") && c["name"].is_string()
-                                            ? c["name"].get<std::string>()
-                                            : std::string("Object");
-                Build(c, object, path.empty() ? childName : path + "/" + childName, depth + 1);
-            }
-        }
+        AddOwn(object, node, path, depth);
         return object;
     }
 
@@ -222,28 +235,39 @@ private:
     }
 
     void AddComponent(Object& object, const json& c) {
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-            _ctx.Fail("a component needs a \"type\" text");
-        const std::string type = c["type"].get<std::string>();
-        ReadContext::Scope scope(_ctx, "component '" + type + "'");
-        const TypeInfo* info = TypeRegistry::Find(type);
-        if (!info || !info->makeComponent) _ctx.Fail("unknown component type '" + type + "'");
+        const ClassEntry entry = ReadClassEntry(c, _ctx, "a component");
+        ReadContext::Scope scope(_ctx, "component '" + entry.className + "'");
+        const TypeInfo* info = TypeRegistry::Find(entry.className);
+        if (!info || !info->makeComponent) _ctx.Fail("unknown component type '" + entry.className + "'");
         std::unique_ptr<Component> component = info->makeComponent();
-        void* fields = info->fromComponent(component.get());
-        // A field whose name the entry itself uses ("type") is written in a nested "fields".
-        if (auto nested = c.find("fields"); nested != c.end()) {
-            json top = c;
-            top.erase("fields");
-            ReadFields(*info, fields, top, _ctx);
-            ReadContext::Scope fscope(_ctx, "fields");
-            ReadFields(*info, fields, *nested, _ctx, nullptr);
-        } else {
-            ReadFields(*info, fields, c, _ctx);
-        }
+        ReadFields(*info, info->fromComponent(component.get()), *entry.fields, _ctx);
         object.AddComponentRaw(std::move(component), info->cloneComponent);
     }
 
-    void ApplyOverrides(Object& root, const json& overrides, const std::string& path) {
+    // What an object or template instance adds of its own: components after those it has, then
+    // children after its children.
+    void AddOwn(Object& object, const json& node, const std::string& path, int depth) {
+        if (auto cs = node.find("components"); cs != node.end()) {
+            if (!cs->is_array()) _ctx.Fail("components must be a list");
+            for (const json& c : *cs)
+                AddComponent(object, c);
+        }
+        if (auto ch = node.find("children"); ch != node.end()) BuildChildren(*ch, object, path, depth);
+    }
+
+    void BuildChildren(const json& list, Object& parent, const std::string& parentPath, int depth) {
+        if (!list.is_array()) _ctx.Fail("children must be a list");
+        for (const json& c : list) {
+            const std::string childName = c.is_object() && c.contains("name") && c["name"].is_string()
+                                              ? c["name"].get<std::string>()
+                                              : std::string("Object");
+            Build(c, parent, parentPath.empty() ? childName : parentPath + "/" + childName, depth + 1);
+        }
+    }
+
+    // Overrides change what the template made (pose, fields of its components) and may add
+    // children below any of its objects.
+    void ApplyOverrides(Object& root, const json& overrides, const std::string& path, int depth) {
         if (!overrides.is_object()) _ctx.Fail("overrides must map object paths to changes");
         for (auto it = overrides.begin(); it != overrides.end(); ++it) {
             Object* target = it.key().empty() ? &root : FindBelow(root, it.key());
@@ -252,12 +276,15 @@ private:
             const json& change = it.value();
             if (!change.is_object()) _ctx.Fail("an override must be an object");
             for (auto k = change.begin(); k != change.end(); ++k)
-                if (k.key() != "active" && k.key() != "position" && k.key() != "rotation" && k.key() != "scale" &&
-                    k.key() != "layer" && k.key() != "components")
+                if (k.key() != "active" && k.key() != "position" && k.key() != "rotation" &&
+                    k.key() != "scale" && k.key() != "layer" && k.key() != "components" &&
+                    k.key() != "children")
                     _ctx.Fail("unknown key '" + k.key() + "' in an override");
             ApplyPose(*target, change);
             if (auto cs = change.find("components"); cs != change.end()) {
-                if (!cs->is_object()) _ctx.Fail("override components must map type names to fields");
+                if (!cs->is_object())
+                    _ctx.Fail("override components map class names to fields, {\"ClassName\": {fields}}; "
+                              "components an instance adds go in its own \"components\" list");
                 for (auto ci = cs->begin(); ci != cs->end(); ++ci) {
                     ReadContext::Scope cscope(_ctx, "component '" + ci.key() + "'");
                     const TypeInfo* info = TypeRegistry::Find(ci.key());
@@ -269,11 +296,14 @@ private:
                             break;
                         }
                     if (!found) _ctx.Fail("the object has no " + ci.key() + " to override");
-                    ReadFields(*info, info->fromComponent(found), ci.value(), _ctx, nullptr);
+                    ReadFields(*info, info->fromComponent(found), ci.value(), _ctx);
                 }
             }
+            if (auto ch = change.find("children"); ch != change.end())
+                BuildChildren(*ch, *target,
+                              it.key().empty() ? path : (path.empty() ? it.key() : path + "/" + it.key()),
+                              depth);
         }
-        (void)path;
     }
 
     static Object* FindBelow(Object& root, const std::string& path) {
@@ -376,14 +406,13 @@ std::shared_ptr<Asset> AssetDatabase::BuildAsset(std::string_view path, std::str
     ctx.file = file;
     ctx.loadTemplate = [this](const std::string& p) -> Object& { return LoadTemplate(p); };
     ctx.loadAsset = [this](const std::string& p) { return LoadAsset(p); };
-    if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
-        ctx.Fail("an asset file needs a \"type\" text");
-    const std::string type = j["type"].get<std::string>();
-    const TypeInfo* info = TypeRegistry::Find(type);
-    if (!info || !info->makeAsset) ctx.Fail("unknown asset type '" + type + "'");
+    const ClassEntry entry = ReadClassEntry(j, ctx, "a data asset");
+    const TypeInfo* info = TypeRegistry::Find(entry.className);
+    if (!info || !info->makeAsset) ctx.Fail("unknown asset type '" + entry.className + "'");
     std::shared_ptr<Asset> asset = info->makeAsset();
     asset->name = std::string(path);
-    ReadFields(*info, asset.get(), j, ctx);
+    ReadContext::Scope scope(ctx, "asset '" + entry.className + "'");
+    ReadFields(*info, asset.get(), *entry.fields, ctx);
     if (!ctx.pending.empty()) ctx.Fail("an asset can refer only to templates and assets, not to objects");
     return asset;
 }

@@ -28,7 +28,8 @@ void NavAgent::Describe(TypeBuilder<NavAgent>& t) {
 }
 
 void NavObstacle::Describe(TypeBuilder<NavObstacle>& t) {
-    t.Field("size", &NavObstacle::size).Field("center", &NavObstacle::center);
+    t.Field<&NavObstacle::GivenSize, &NavObstacle::SetSize>("size")
+        .Field<&NavObstacle::GivenCenter, &NavObstacle::SetCenter>("center");
 }
 
 void NavWalkable::Describe(TypeBuilder<NavWalkable>& t) {

@@ -1,3 +1,4 @@
+#include "engine/core/ILocalBounds.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavObstacle.h"
@@ -11,6 +12,28 @@ void NavWalkable::OnEnable() {
 }
 void NavWalkable::OnDisable() {
     if (NavSystem* s = GetWorld().FindSystem<NavSystem>()) s->Remove(*this);
+}
+
+glm::vec3 NavObstacle::Size() const {
+    glm::vec3 center, size = _size;
+    if (!_sizeSet) FindLocalBounds(GetObject(), center, size);
+    return size;
+}
+
+void NavObstacle::SetSize(const glm::vec3& size) {
+    _size = size;
+    _sizeSet = true;
+}
+
+glm::vec3 NavObstacle::Center() const {
+    glm::vec3 center = _center, size;
+    if (!_centerSet && !_sizeSet) FindLocalBounds(GetObject(), center, size);
+    return center;
+}
+
+void NavObstacle::SetCenter(const glm::vec3& center) {
+    _center = center;
+    _centerSet = true;
 }
 
 void NavObstacle::OnEnable() {

@@ -143,9 +143,9 @@ NavBuildInput NavSystem::Snapshot(const NavSurface& s) const {
         AppendNavBox(w->GetTransform().LocalToWorldMatrix(), w->center, w->size, in.verts, in.tris);
     in.obstacles.reserve(_obstacles.size());
     for (const NavObstacle* o : _obstacles)
-        if (o->size.x != 0.0f && o->size.z != 0.0f)
+        if (const glm::vec3 size = o->Size(); size.x != 0.0f && size.z != 0.0f)
             in.obstacles.push_back(
-                MakeNavObstaclePrism(o->GetTransform().LocalToWorldMatrix(), o->center, o->size));
+                MakeNavObstaclePrism(o->GetTransform().LocalToWorldMatrix(), o->Center(), size));
     return in;
 }
 

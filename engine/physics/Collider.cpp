@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/core/ILocalBounds.h"
 #include "engine/core/Object.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -33,7 +34,14 @@ Collider::~Collider() {
         if (PhysicsWorld* pw = PhysicsWorld::Current()) pw->RemoveCollider(*this);
 }
 
+glm::vec3 Collider::Center() const {
+    glm::vec3 center = _center, size;
+    if (!_centerSet && FitsLocalBounds()) FindLocalBounds(GetObject(), center, size);
+    return center;
+}
+
 void Collider::SetCenter(const glm::vec3& center) {
+    _centerSet = true;
     if (center == _center) return;
     _center = center;
     ShapeChanged();
@@ -86,7 +94,14 @@ Bounds Collider::WorldBounds() const {
 
 // ---------------------------------------------------------------------------------------------
 
+glm::vec3 BoxCollider::Size() const {
+    glm::vec3 center, size = _size;
+    if (!_sizeSet) FindLocalBounds(GetObject(), center, size);
+    return glm::max(size, glm::vec3(0.0f));
+}
+
 void BoxCollider::SetSize(const glm::vec3& size) {
+    _sizeSet = true;
     const glm::vec3 s = glm::max(size, glm::vec3(0.0f));
     if (s == _size) return;
     _size = s;
@@ -95,7 +110,7 @@ void BoxCollider::SetSize(const glm::vec3& size) {
 
 WorldShape BoxCollider::GetWorldShape() const {
     WorldShape s = PlacedShape(*this, ColliderKind::Box);
-    s.halfExtents = glm::abs(_size * GetTransform().LossyScale()) * 0.5f;
+    s.halfExtents = glm::abs(Size() * GetTransform().LossyScale()) * 0.5f;
     return s;
 }
 

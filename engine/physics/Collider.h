@@ -58,9 +58,12 @@ public:
     Collider(const Collider&) = default;
     ~Collider() override;
 
-    // Offset of the shape from the object's origin, in the object's local space.
-    const glm::vec3& Center() const { return _center; }
+    // Offset of the shape from the object's origin, in the object's local space. Unless set, a
+    // shape that fits its object's mesh (a box given no size) takes the mesh's centre.
+    glm::vec3 Center() const;
     void SetCenter(const glm::vec3& center);
+    // The centre as written (the described field; read without an object).
+    const glm::vec3& GivenCenter() const { return _center; }
     bool IsTrigger() const { return _isTrigger; }
     void SetTrigger(bool trigger);
 
@@ -78,28 +81,39 @@ protected:
     void OnDisable() override;
     // Call when a dimension changed, so the physics world rebuilds the shape.
     void ShapeChanged();
+    // Whether the shape takes its object's mesh box (ILocalBounds) for what it was not given.
+    virtual bool FitsLocalBounds() const { return false; }
 
 private:
     friend class PhysicsWorld;
     glm::vec3 _center{0.0f};
+    bool _centerSet = false;
     bool _isTrigger = false;
     detail::PhysicsLink<detail::ColliderProxy> _proxy;
 };
 
-// Scene fields: "size" [(x, y, z)] edge lengths before scaling, default (1, 1, 1).
+// Scene fields: "size" [(x, y, z)] edge lengths before scaling. Until a size is set, the box is
+// its object's mesh box (size, and centre unless set), read whenever the shape is; with no mesh
+// it is (1, 1, 1).
 class BoxCollider final : public Collider {
 public:
     static void Describe(TypeBuilder<BoxCollider>& t);
 public:
-    const glm::vec3& Size() const { return _size; }
+    glm::vec3 Size() const;
     // [Limits: each >= 0]
     void SetSize(const glm::vec3& size);
+    // The size as written (the described field; read without an object).
+    const glm::vec3& GivenSize() const { return _size; }
 
     ColliderKind Kind() const override { return ColliderKind::Box; }
     WorldShape GetWorldShape() const override;
 
+protected:
+    bool FitsLocalBounds() const override { return !_sizeSet; }
+
 private:
     glm::vec3 _size{1.0f};
+    bool _sizeSet = false;
 };
 
 // Scene fields: "radius", default 0.5; scaled by the largest axis of the object's scale.

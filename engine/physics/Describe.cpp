@@ -15,11 +15,12 @@ GS_REGISTER_TYPE(engine::SpringJoint)
 namespace engine {
 
 void Collider::Describe(TypeBuilder<Collider>& t) {
-    t.Field<&Collider::Center, &Collider::SetCenter>("center").Field<&Collider::IsTrigger, &Collider::SetTrigger>("isTrigger");
+    t.Field<&Collider::GivenCenter, &Collider::SetCenter>("center")
+        .Field<&Collider::IsTrigger, &Collider::SetTrigger>("isTrigger");
 }
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
-    t.Base<Collider>().Field<&BoxCollider::Size, &BoxCollider::SetSize>("size");
+    t.Base<Collider>().Field<&BoxCollider::GivenSize, &BoxCollider::SetSize>("size");
 }
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {

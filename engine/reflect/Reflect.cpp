@@ -113,15 +113,13 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
     return out;
 }
 
-void ReadFields(const TypeInfo& info, void* object, const nlohmann::json& json, ReadContext& ctx, const char* skipKey) {
+void ReadFields(const TypeInfo& info, void* object, const nlohmann::json& json, ReadContext& ctx) {
     if (!json.is_object()) ctx.Fail("expected an object with fields, got " + detail::JsonTypeName(json));
     for (auto it = json.begin(); it != json.end(); ++it)
-        if ((!skipKey || it.key() != skipKey) && !info.FindField(it.key()))
-            ctx.Fail("unknown field '" + it.key() + "' of " + info.Name());
+        if (!info.FindField(it.key())) ctx.Fail("unknown field '" + it.key() + "' of " + info.Name());
     // In the order the type describes its fields (base first), not the file's: a setter may
     // depend on fields before it (a slider's value on its range).
     for (const FieldInfo& f : info.Fields()) {
-        if (skipKey && f.name == skipKey) continue;
         const auto it = json.find(f.name);
         if (it == json.end()) continue;
         ReadContext::Scope scope(ctx, "field '" + f.name + "'");

@@ -129,8 +129,7 @@ Delegate<void(A)> FindMethod(const TypeInfo& info, void* object, std::string_vie
 }
 
 // Reads every field in `json` into `object` of type `info`; unknown fields are errors.
-void ReadFields(const TypeInfo& info, void* object, const nlohmann::json& json, ReadContext& ctx,
-                const char* skipKey = "type");
+void ReadFields(const TypeInfo& info, void* object, const nlohmann::json& json, ReadContext& ctx);
 nlohmann::json WriteFields(const TypeInfo& info, const void* object);
 // Re-points reference fields of a copied component at the copies.
 void RemapFields(Component& component, const CloneMap& map);

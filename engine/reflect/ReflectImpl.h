@@ -371,7 +371,7 @@ struct FieldCodec<T> {
     static constexpr const char* kind = "record";
     static void Read(T& v, const nlohmann::json& j, ReadContext& ctx) {
         if (!j.is_object()) ctx.Fail("expected a record, got " + detail::JsonTypeName(j));
-        ReadFields(TypeRegistry::Get<T>(), &v, j, ctx, nullptr);
+        ReadFields(TypeRegistry::Get<T>(), &v, j, ctx);
     }
     static nlohmann::json Write(const T& v) { return WriteFields(TypeRegistry::Get<T>(), &v); }
 };

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Enum.h"
+#include "engine/core/ILocalBounds.h"
 #include "engine/core/Resources.h"
 
 namespace engine {
@@ -31,8 +32,9 @@ public:
     static void Describe(TypeBuilder<Mesh>& t);
 };
 
-// Which shape an object's MeshRenderer draws.
-class MeshFilter : public Component {
+// Which shape an object's MeshRenderer draws. Its box is the one a collider or navigation
+// obstacle on the same object takes when given no size.
+class MeshFilter : public Component, public ILocalBounds {
 public:
     MeshKind kind = MeshKind::Box;
     glm::vec3 size{1.0f};
@@ -48,6 +50,11 @@ public:
         _shared = std::move(mesh);
     }
     const std::shared_ptr<Mesh>& SharedMesh() const { return _shared; }
+
+    void LocalBounds(glm::vec3& c, glm::vec3& s) const override {
+        c = center;
+        s = size;
+    }
 
     // In data, "mesh" takes an asset's shape; the shape fields after it adjust it.
     static void Describe(TypeBuilder<MeshFilter>& t);

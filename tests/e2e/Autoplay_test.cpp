@@ -8,21 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/prefs/Prefs.h"
+#include "tests/e2e/RunGame.h"
 
 namespace {
 
-std::string RunGame(const std::string& args, int* status) {
-    const std::string command = std::string(GS_GEARSTACK) + " " + args + " 2>&1";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        *status = pclose(pipe);
-    } else {
-        *status = -1;
-    }
-    return out;
-}
+using e2e::RunGame;
 
 TEST(Autoplay, WinsLevelOneFromAnEmptyStoreAndTheNextRunStartsLevelTwo) {
     const auto dir = std::filesystem::temp_directory_path() / ("gs_e2e_" + std::to_string(::getpid()));

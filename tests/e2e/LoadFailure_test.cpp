@@ -34,7 +34,7 @@ protected:
         std::filesystem::create_directories(dir);
         std::filesystem::copy(GS_ASSET_DIR, dir / "assets", std::filesystem::copy_options::recursive);
         std::ofstream(dir / "assets/Scenes/-BUILD-/Level1.json")
-            << R"({"objects": [{"name": "Garage", "components": [{"type": "ModelLootableStack", "maxAmount": 1e20}]}]})";
+            << R"({"objects": [{"name": "Garage", "components": [{"ModelLootableStack": {"maxAmount": 1e20}}]}]})";
         args = " --assets " + (dir / "assets").string() + " --prefs " + (dir / "prefs.db").string();
     }
     void TearDown() override { std::filesystem::remove_all(dir); }

@@ -65,7 +65,7 @@ TEST_F(SceneTypes, EveryPlaceableClassLoadsFromDataByName) {
             continue;
         }
         const std::string text =
-            std::string(R"({"name": "Holder", "components": [{"type": ")") + name + R"("}]})";
+            std::string(R"({"name": "Holder", "components": [{")") + name + R"(": {}}]})";
         engine::Object& holder =
             engine::AssetDatabase::Get().LoadTemplateText(std::string("templates/types/") + name, text);
         const auto& components = holder.Components();

@@ -162,8 +162,8 @@ struct BrokenLevelAssets {
         std::filesystem::remove_all(root);
         std::filesystem::copy(oldRoot, root, std::filesystem::copy_options::recursive);
         std::ofstream(root / "Scenes/-BUILD-/Level1.json")
-            << R"({"objects": [{"name": "Garage", "components": [{"type": "ModelLevelNode", "id": "l1_broken",
-                 "upgrades": [{"cost": [{"type": "Definitions/Money", "amount": -1000}]}]}]}]})";
+            << R"({"objects": [{"name": "Garage", "components": [{"ModelLevelNode": {"id": "l1_broken",
+                 "upgrades": [{"cost": [{"type": "Definitions/Money", "amount": -1000}]}]}}]}]})";
         engine::AssetDatabase::Get().SetRoot(root);
     }
     ~BrokenLevelAssets() {

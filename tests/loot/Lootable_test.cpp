@@ -107,8 +107,8 @@ TEST_F(LootableTest, ACoinWhoseLooterIsGoneLandsWhereItWasAndReturns) {
 TEST_F(LootableTest, KindsLoadFromDataAndPoolTheirNoteTemplate) {
     auto kind = engine::AssetDatabase::Get().LoadAssetText(
         "Definitions/Money",
-        R"({"type": "LootableDefinition", "guid": "m0n3y", "iconLabel": "coin",
-            "prefab": {"template": "templates/loot/Banknote"}})");
+        R"({"LootableDefinition": {"guid": "m0n3y", "iconLabel": "coin",
+            "prefab": {"template": "templates/loot/Banknote"}}})");
     auto* definition = dynamic_cast<LootableDefinition*>(kind.get());
     ASSERT_NE(definition, nullptr);
     EXPECT_EQ(definition->guid, "m0n3y");

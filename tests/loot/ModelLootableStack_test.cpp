@@ -341,6 +341,46 @@ TEST_F(PileTest, StartingGiftIsGivenOncePerLevel) {
     EXPECT_EQ(pile->Amount.Value(), 10);
 }
 
+// Two gifts in one level: collecting one and loading the level again leaves the other in place,
+// as long as each has its own bit; gifts that share one go together.
+TEST_F(PileTest, EachGiftKeepsItsOwnFlagAcrossAReload) {
+    struct Case {
+        int yardBit;
+        int yardAfterReload;
+    } cases[] = {{1, 40}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yardBit);
+        Prefs::Get().DeleteKey("StartAmount");
+        balance->Receive(*money, -Money());
+        ModelLootableStack* start = &MakePile({0, 0, 0}, 0.0f, 25);
+        ModelLootableStack* yard = &MakePile({50, 0, 0}, 0.0f, 40);
+        yard->startAmountBit = c.yardBit;
+        world().Step();
+        StepUntilIdle(*start);
+        LooterComponent& player = MakeLooter({1, 0, 0});
+        StepSeconds(1.5);
+        ASSERT_EQ(Money(), 25);
+        EXPECT_EQ(Prefs::Get().GetInt("StartAmount"), 1);
+        EXPECT_EQ(yard->Amount.Value(), 40) << "still lying in the yard";
+
+        // The money is spent, the level is loaded again.
+        balance->Receive(*money, -10);
+        for (ModelLootableStack* p : {start, yard})
+            world().Destroy(p->GetObject());
+        world().Destroy(player.GetObject());
+        world().Step();
+        start = &MakePile({0, 0, 0}, 0.0f, 25);
+        yard = &MakePile({50, 0, 0}, 0.0f, 40);
+        yard->startAmountBit = c.yardBit;
+        StepSeconds(0.5);
+        EXPECT_EQ(start->Amount.Value(), 0);
+        EXPECT_EQ(yard->Amount.Value(), c.yardAfterReload);
+        for (ModelLootableStack* p : {start, yard})
+            world().Destroy(p->GetObject());
+        world().Step();
+    }
+}
+
 TEST_F(PileTest, NoGiftForAPlayerWhoAlreadyHasItsWorth) {
     struct Case {
         int balance;
@@ -416,9 +456,9 @@ TEST_F(PileTest, PilesLoadFromDataAndACopyTakesSettingsNotNotes) {
     engine::Resources::Add("Definitions/Money", money);
     engine::Object& t = engine::AssetDatabase::Get().LoadTemplateText("templates/MoneyPile", R"({
         "name": "MoneyPile",
-        "components": [{"type": "ModelLootableStack", "maxAmount": 12, "lootRadius": 3.5,
+        "components": [{"ModelLootableStack": {"maxAmount": 12, "lootRadius": 3.5,
                         "size": [1, 0.2, 2], "startAmount": 0, "moneyPlace": {"ref": "Base"},
-                        "fields": {"type": "Definitions/Money"}}],
+                        "type": "Definitions/Money"}}],
         "children": [{"name": "Base"}]})");
     engine::Object& o = world().Instantiate(t);
     ModelLootableStack& pile = *o.GetComponent<ModelLootableStack>();

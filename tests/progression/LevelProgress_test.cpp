@@ -25,8 +25,8 @@ using namespace progression_test;
 std::string Node(const std::string& name, int stored, const std::string& extra = "",
                  const std::string& children = "[]") {
     engine::Prefs::Get().SetInt("building_" + name, stored);
-    return R"({"name": ")" + name + R"(", "components": [{"type": "ModelLevelNode", "id": ")" + name +
-           R"(", "upgrades": [{"cost": []}, {"cost": []}])" + extra + R"(}], "children": )" + children + "}";
+    return R"({"name": ")" + name + R"(", "components": [{"ModelLevelNode": {"id": ")" + name +
+           R"(", "upgrades": [{"cost": []}, {"cost": []}])" + extra + R"(}}], "children": )" + children + "}";
 }
 
 class LevelProgressTest : public ProgressionTest {
@@ -44,8 +44,8 @@ TEST_F(LevelProgressTest, CountsTheBuiltNodesOfTheListIncludingMissingOnesInTheT
     }
     refs += "null"; // an empty slot: 8 entries, 3 built
     Load(R"({"objects": [)" + objects +
-         R"({"name": "Progress", "components": [{"type": "ServiceLevelProgress", "modelLevelNodes": [)" +
-         refs + "]}]}]}");
+         R"({"name": "Progress", "components": [{"ServiceLevelProgress": {"modelLevelNodes": [)" + refs +
+         "]}}]}]}");
     EXPECT_TRUE(bar.Visible().Value());
     world().Step();
     EXPECT_FLOAT_EQ(bar.Progress().Value(), 0.375f);
@@ -63,8 +63,26 @@ TEST_F(LevelProgressTest, CountsTheBuiltNodesOfTheListIncludingMissingOnesInTheT
     EXPECT_FALSE(bar.Visible().Value());
 }
 
+// Without a list it counts the level nodes of its own scene (nested, inactive or not), and only
+// those: another loaded scene's nodes are not the level's.
+TEST_F(LevelProgressTest, WithoutAListItCountsEveryLevelNodeOfItsScene) {
+    Load(R"({"objects": [)" + Node("Elsewhere", 1) + "]}");
+    Load(R"({"objects": [)" + Node("A", 1) + "," + R"({"name": "Nodes", "children": [)" + Node("B", 0) + "," +
+         Node("C", 2, "", "[" + Node("D", 0) + "]") + R"(, {"name": "Off", "active": false, "children": [)" +
+         Node("E", 0) + R"(]}]},
+            {"name": "Progress", "components": [{"ServiceLevelProgress": {}}]}]})");
+    const auto& listed = Get<ServiceLevelProgress>("Progress").modelLevelNodes;
+    std::vector<std::string> ids;
+    for (const auto& n : listed)
+        ids.push_back(n ? n->id : "?");
+    EXPECT_EQ(ids, (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+    world().Step();
+    EXPECT_FLOAT_EQ(bar.Progress().Value(), 2.0f / 5.0f);
+    EXPECT_EQ(bar.ProgressLabel().Value(), "2");
+}
+
 TEST_F(LevelProgressTest, AnEmptyListLeavesTheBarAsItIs) {
-    Load(R"({"objects": [{"name": "Progress", "components": [{"type": "ServiceLevelProgress"}]}]})");
+    Load(R"({"objects": [{"name": "Progress", "components": [{"ServiceLevelProgress": {}}]}]})");
     bar.ProgressLabel().SetValue("7");
     world().Step();
     EXPECT_EQ(bar.ProgressLabel().Value(), "7");
@@ -77,7 +95,7 @@ protected:
     std::string Gate(int stored, const std::string& extra = "") {
         return R"({"objects": [)" +
                Node("Gate", stored, "",
-                    R"([{"name": "Win", "components": [{"type": "ModelLevelWin")" + extra + "}]}]") +
+                    R"([{"name": "Win", "components": [{"ModelLevelWin": {)" + extra + "}}]}]") +
                "]}";
     }
 };
@@ -95,7 +113,7 @@ TEST_F(LevelWinTest, BuildingTheWinNodeFinishesTheLevelAfterTheDelay) {
 }
 
 TEST_F(LevelWinTest, APausedGamePostponesTheFinish) {
-    Load(Gate(0, R"(, "delay": 0.5)"));
+    Load(Gate(0, R"("delay": 0.5)"));
     Get<ModelLevelNode>("Gate").Upgrade();
     world().GetTime().SetTimeScale(0.0f);
     StepSeconds(3.0);
@@ -127,10 +145,10 @@ protected:
 
 TEST_F(QuestNodeLevelTest, IsDoneOnceTheNodeIsBuiltAndHintsItsZoneWhileCurrent) {
     Load(R"({"objects": [)" +
-         Node("Lift", 0, "", R"([{"name": "Zone", "components": [{"type": "ModelLevelNodeTrigger"}]}])") +
+         Node("Lift", 0, "", R"([{"name": "Zone", "components": [{"ModelLevelNodeTrigger": {}}]}])") +
          R"(, {"name": "Quests", "active": false, "children": [
-             {"name": "Q0", "components": [{"type": "QuestNodeLevel", "node": {"ref": "Lift"}}]},
-             {"name": "Q1", "components": [{"type": "QuestNodeLevel", "node": {"ref": "Lift"}, "nodeLevelReq": 2, "showProgress": true}]}]}]})");
+             {"name": "Q0", "components": [{"QuestNodeLevel": {"node": {"ref": "Lift"}}}]},
+             {"name": "Q1", "components": [{"QuestNodeLevel": {"node": {"ref": "Lift"}, "nodeLevelReq": 2, "showProgress": true}}]}]}]})");
     auto& lift = Get<ModelLevelNode>("Lift");
     auto& zone = Get<ModelLevelNodeTrigger>("Lift/Zone");
     engine::Object& quests = Find("Quests");
@@ -175,7 +193,7 @@ struct FakeSettings : engine::Component, IUISettings {
 };
 
 TEST_F(ProgressionTest, TheSettingsButtonOpensTheSettingsWindow) {
-    Load(R"({"objects": [{"name": "Game", "components": [{"type": "ModelUIGame"}]}]})");
+    Load(R"({"objects": [{"name": "Game", "components": [{"ModelUIGame": {}}]}]})");
     auto& screen = Get<ModelUIGame>("Game");
     auto tap = screen.GetAction<SignalClick>("BtnSettings");
     ASSERT_TRUE(tap);

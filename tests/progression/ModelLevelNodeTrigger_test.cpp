@@ -39,14 +39,14 @@ protected:
     }
     void LoadLift(const std::string& extra = "", const std::string& before = "") {
         Load(R"({"objects": [)" + before + R"({"name": "Lift", "position": [0, 0, 10],
-            "components": [{"type": "ModelLevelNode", "id": "lift", "iconBuild": "Sprites/Build", "iconUpgrade": "Sprites/Upgrade", "upgrades": [
+            "components": [{"ModelLevelNode": {"id": "lift", "iconBuild": "Sprites/Build", "iconUpgrade": "Sprites/Upgrade", "upgrades": [
                 {"cost": [{"type": "Definitions/Money", "amount": 10}]},
                 {"cost": [{"type": "Definitions/Money", "amount": 40}, {"type": "Definitions/Gems", "amount": 7}]},
                 {"cost": [{"type": "Definitions/Money", "amount": 0}]}])" +
-             extra + R"(}],
+             extra + R"(}}],
             "children": [{"name": "Zone", "position": [5, 0, 0],
-                "components": [{"type": "ModelLevelNodeTrigger"}, {"type": "TriggerHitbox", "method": "TriggerUpgrade"}],
-                "children": [{"name": "Box", "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]}]}]}]})");
+                "components": [{"ModelLevelNodeTrigger": {}}, {"TriggerHitbox": {"method": "TriggerUpgrade"}}],
+                "children": [{"name": "Box", "components": [{"BoxCollider": {"size": [2, 2, 2]}}]}]}]}]})");
         node = &Get<ModelLevelNode>("Lift");
         zone = &Get<ModelLevelNodeTrigger>("Lift/Zone");
         world().Step(); // the zone starts watching its node
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ZoneTest, AZoneBecomesAvailableWhenItsParentReachesTheLevel) {
     LoadLift(
         R"(, "parent": {"ref": "Base"}, "parentLevel": 2)",
-        R"({"name": "Base", "components": [{"type": "ModelLevelNode", "id": "base", "upgrades": [{"cost": []}, {"cost": []}]}]},)");
+        R"({"name": "Base", "components": [{"ModelLevelNode": {"id": "base", "upgrades": [{"cost": []}, {"cost": []}]}}]},)");
     auto& base = Get<ModelLevelNode>("Base");
     EXPECT_FALSE(zone->CanPurchase.Value());
     EXPECT_FALSE(zone->CanUpgrade.Value());

@@ -40,8 +40,8 @@ constexpr const char* kSteps = R"("upgrades": [
 
 std::string Node(const std::string& name, const std::string& id, const std::string& extra = "",
                  const std::string& children = "[]") {
-    return R"({"name": ")" + name + R"(", "components": [{"type": "ModelLevelNode", "id": ")" + id + "\", " +
-           kSteps + extra + "}], \"children\": " + children + "}";
+    return R"({"name": ")" + name + R"(", "components": [{"ModelLevelNode": {"id": ")" + id + "\", " +
+           kSteps + extra + "}}], \"children\": " + children + "}";
 }
 
 class LevelNodeTest : public ProgressionTest {};
@@ -184,7 +184,7 @@ TEST_F(LevelNodeTest, UpgradeStepsToTheTopAndReportsEachStepOnce) {
 TEST_F(LevelNodeTest, WithoutStepsANodeIsAtItsTopAndAnUntitledOneReportsNothing) {
     Make("analytics").AddComponent<ServiceAnalytics>();
     Make("sdk").AddComponent<SdkAnalyticsProvider>();
-    Load(R"({"objects": [{"name": "Gate", "components": [{"type": "ModelLevelNode", "id": "gate"}]},)" +
+    Load(R"({"objects": [{"name": "Gate", "components": [{"ModelLevelNode": {"id": "gate"}}]},)" +
          Node("Lift", "lift") + "]}");
     auto& gate = Get<ModelLevelNode>("Gate");
     EXPECT_EQ(gate.NextUpgrade(), nullptr);
@@ -201,7 +201,7 @@ TEST_F(LevelNodeTest, ContentReadsTheRecordOfItsNodesLevelAndZeroOutsideTheArray
         R"({"objects": [)" +
         Node(
             "Winch", "winch", "",
-            R"([{"name": "Drum", "components": [{"type": "Winch", "levels": [{"dragSpeed": 4}, {"dragSpeed": 7}]}]}])") +
+            R"([{"name": "Drum", "components": [{"Winch": {"levels": [{"dragSpeed": 4}, {"dragSpeed": 7}]}}]}])") +
         "]}");
     auto& node = Get<ModelLevelNode>("Winch");
     auto& winch = Get<progression_test::Winch>("Winch/Drum");
@@ -231,7 +231,7 @@ TEST_F(LevelNodeTest, TheZoneIsFoundBelowTheNodeEvenWhenHidden) {
         R"({"objects": [)" +
         Node(
             "Lift", "lift", "",
-            R"([{"name": "Pad", "active": false, "children": [{"name": "Zone", "components": [{"type": "ModelLevelNodeTrigger"}]}]}])") +
+            R"([{"name": "Pad", "active": false, "children": [{"name": "Zone", "components": [{"ModelLevelNodeTrigger": {}}]}]}])") +
         "]}");
     auto& lift = Get<ModelLevelNode>("Lift");
     ASSERT_NE(lift.UI(), nullptr);
@@ -287,23 +287,22 @@ TEST_F(LevelNodeTest, NumbersTheGameCannotMeanAreRefusedOnLoad) {
         std::string component;
         const char* mentions;
     } cases[] = {
-        {R"({"type": "ModelLevelNode", "id": "lift", "upgrades": [{"cost": [{"type": "Definitions/Money", "amount": -1000}]}]})",
+        {R"({"ModelLevelNode": {"id": "lift", "upgrades": [{"cost": [{"type": "Definitions/Money", "amount": -1000}]}]}})",
          "component 'ModelLevelNode': field 'upgrades': [0]: field 'cost': [0]: field 'amount': -1000 is out "
          "of range"},
-        {R"({"type": "ModelLevelNode", "id": "lift", "upgrades": [{"cost": [{"type": "Definitions/Money", "amount": 2147483648}]}]})",
+        {R"({"ModelLevelNode": {"id": "lift", "upgrades": [{"cost": [{"type": "Definitions/Money", "amount": 2147483648}]}]}})",
          "field 'amount': 2147483648 is out of range"},
-        {R"({"type": "ModelLevelNode", "id": "lift", "initialLevel": -4})",
+        {R"({"ModelLevelNode": {"id": "lift", "initialLevel": -4}})",
          "field 'initialLevel': -4 is out of range: the field takes at least 0"},
-        {R"({"type": "ModelLevelNode", "id": "lift", "parentLevel": 3e9})",
+        {R"({"ModelLevelNode": {"id": "lift", "parentLevel": 3e9}})",
          "field 'parentLevel': 3000000000.0 is out of range"},
-        {R"({"type": "ModelLevelNodeTrigger", "duration": -0.5})",
+        {R"({"ModelLevelNodeTrigger": {"duration": -0.5}})",
          "component 'ModelLevelNodeTrigger': field 'duration': -0.5"},
-        {R"({"type": "ModelLevelNodeTrigger", "duration": 1e300})",
-         "field 'duration': 1e+300 is out of range"},
-        {R"({"type": "StackComponent", "capacity": -1})", "component 'StackComponent': field 'capacity': -1"},
-        {R"({"type": "QuestResCount", "requiredAmount": -3})",
+        {R"({"ModelLevelNodeTrigger": {"duration": 1e300}})", "field 'duration': 1e+300 is out of range"},
+        {R"({"StackComponent": {"capacity": -1}})", "component 'StackComponent': field 'capacity': -1"},
+        {R"({"QuestResCount": {"requiredAmount": -3}})",
          "component 'QuestResCount': field 'requiredAmount': -3"},
-        {R"({"type": "ModelLootableStack", "maxAmount": 1e20})", "field 'maxAmount': 1e+20 is out of range"},
+        {R"({"ModelLootableStack": {"maxAmount": 1e20}})", "field 'maxAmount': 1e+20 is out of range"},
     };
     for (const auto& c : cases) {
         const std::string text = R"({"objects": [{"name": "Lift", "components": [)" + c.component + "]}]}";

@@ -35,13 +35,13 @@ class ProgressionNodeTest : public ProgressionTest {
 protected:
     std::shared_ptr<ProgressionNode> LoadNodes(const std::string& hireExtra = "") {
         auto& db = engine::AssetDatabase::Get();
-        db.LoadAssetText("Nodes/Base", R"({"type": "ProgressionNode", "guid": "b-1",
-            "upgrades": [{"cost": []}, {"cost": []}]})");
+        db.LoadAssetText("Nodes/Base", R"({"ProgressionNode": {"guid": "b-1",
+            "upgrades": [{"cost": []}, {"cost": []}]}})");
         return std::dynamic_pointer_cast<ProgressionNode>(
-            db.LoadAssetText("Nodes/Hire", R"({"type": "ProgressionNode",
+            db.LoadAssetText("Nodes/Hire", R"({"ProgressionNode": {
             "guid": "h-2", "parent": "Nodes/Base", "initialLevel": 1, "upgrades": [
                 {"cost": [{"type": "Definitions/Money", "amount": 10}]}, {"cost": [{"type": "Definitions/Money", "amount": 20}]}])" +
-                                               hireExtra + "}"));
+                                               hireExtra + "}}"));
     }
     std::shared_ptr<ProgressionNode> Base() { return engine::Resources::Load<ProgressionNode>("Nodes/Base"); }
 };
@@ -95,9 +95,9 @@ TEST_F(ProgressionNodeTest, ItsZonePaysIntoTheZoneAndItsContentReadsTheLevelsRec
     playerObject.AddComponent<TriggerInvoker>();
     Make("triggers").AddComponent<ServiceTriggerSystem>();
     Load(R"({"objects": [
-        {"name": "Office", "components": [{"type": "Spawner", "node": "Nodes/Hire", "levels": [{"amount": 1}, {"amount": 3}]}]},
-        {"name": "Pad", "position": [4, 0, 0], "components": [{"type": "ProgressionTrigger", "node": "Nodes/Hire"},
-            {"type": "TriggerHitbox", "method": "TriggerUpgrade"}, {"type": "BoxCollider", "size": [2, 2, 2]}]}]})");
+        {"name": "Office", "components": [{"Spawner": {"node": "Nodes/Hire", "levels": [{"amount": 1}, {"amount": 3}]}}]},
+        {"name": "Pad", "position": [4, 0, 0], "components": [{"ProgressionTrigger": {"node": "Nodes/Hire"}},
+            {"TriggerHitbox": {"method": "TriggerUpgrade"}}, {"BoxCollider": {"size": [2, 2, 2]}}]}]})");
     auto& spawner = Get<Spawner>("Office");
     auto& pad = Get<ProgressionTrigger>("Pad");
     EXPECT_EQ(spawner.LevelData().amount, 1);

@@ -207,12 +207,12 @@ struct RecordingCamera : engine::Component, ICamera {
 TEST_F(QuestQueueTest, TheQuestCurrentWhenTheLevelLoadsLooksAtItsGoal) {
     auto& camera = Make("camera").AddComponent<RecordingCamera>();
     engine::Object& list = engine::AssetDatabase::Get().LoadTemplateText("templates/Quests", R"({
-        "name": "Quests", "components": [{"type": "ServiceQuestQueue"}],
+        "name": "Quests", "components": [{"ServiceQuestQueue": {}}],
         "children": [
-            {"name": "Build", "components": [{"type": "QuestFlag"}, {"type": "CameraState"}]},
-            {"name": "Wait", "components": [{"type": "QuestFlag"}]},
-            {"name": "Serve", "components": [{"type": "QuestFlag", "autoClaim": true},
-                                             {"type": "CameraState"}]}]})");
+            {"name": "Build", "components": [{"QuestFlag": {}}, {"CameraState": {}}]},
+            {"name": "Wait", "components": [{"QuestFlag": {}}]},
+            {"name": "Serve", "components": [{"QuestFlag": {"autoClaim": true}},
+                                             {"CameraState": {}}]}]})");
     struct Case {
         int stored;
         const char* shown; // empty: no look

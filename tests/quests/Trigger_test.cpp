@@ -94,6 +94,33 @@ TEST_F(TriggerTest, ARotatedBoxIsTestedAgainstItsEnclosingAxisAlignedBox) {
     EXPECT_EQ(Take(), (Log{"R:Enter"}));
 }
 
+// An invoker with a footprint counts once the circle touches the box seen from above, and only
+// within the box's height; without one it is the point test.
+TEST_F(TriggerTest, AFootprintTouchingTheBoxCounts) {
+    Box("F", {0, 0, 0}); // x and z from -1 to 1, y from -1 to 1
+    auto& invoker = *player.GetComponent<game::TriggerInvoker>();
+    struct Case {
+        float radius;
+        glm::vec3 at;
+        bool inside;
+    } cases[] = {
+        {0.3f, {1.25f, 0, 0}, true},      {0.3f, {1.35f, 0, 0}, false},   {0.3f, {1.2f, 0, -1.2f}, true},
+        {0.3f, {1.25f, 0, 1.25f}, false}, {0.3f, {0.5f, 1.2f, 0}, false}, {0.0f, {1.0f, 0, 0}, true},
+        {0.0f, {1.01f, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "radius " << c.radius << " at " << c.at.x << ", " << c.at.y << ", " << c.at.z);
+        invoker.radius = c.radius;
+        player.GetTransform().SetPosition(c.at);
+        world().Step();
+        EXPECT_EQ(Take(), c.inside ? Log{"F:Enter"} : Log{});
+        player.GetTransform().SetPosition({10, 0, 0});
+        world().Step();
+        Take();
+    }
+}
+
 TEST_F(TriggerTest, ADestroyedBoxIsForgottenWithoutACall) {
     auto& box = Box("D", {0, 0, 0});
     world().Step();

@@ -29,10 +29,10 @@ protected:
     ~SignalEmitters() override { engine::UiEventSystem::Reset(); }
 
     Object& Button() {
-        return Build(R"({"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-                         "sizeDelta": [100, 100]},
-                        {"type": "Image", "color": [0, 1, 0]}, {"type": "VMImageClick", "method": "BtnClick"})",
-                     R"({"type": "Canvas"}, {"type": "UiRaycaster"})");
+        return Build(R"({"RectTransform": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                         "sizeDelta": [100, 100]}},
+                        {"Image": {"color": [0, 1, 0]}}, {"VMImageClick": {"method": "BtnClick"}})",
+                     R"({"Canvas": {}}, {"UiRaycaster": {}})");
     }
     static void Pointer(UiPointerType type, glm::vec2 at) {
         engine::UiEventSystem::HandlePointer({0, type, at});
@@ -66,8 +66,7 @@ TEST_F(SignalEmitters, ImageClickReleasedOutsideRestoresTheTintButSendsNothing) 
 }
 
 TEST_F(SignalEmitters, BindSliderSendsOnlyChangesAfterItsFirstTenthOfASecond) {
-    Object& view = Build(
-        R"({"type": "RectTransform"}, {"type": "Slider"}, {"type": "VMBindSlider", "method": "OnSlide"})");
+    Object& view = Build(R"({"RectTransform": {}}, {"Slider": {}}, {"VMBindSlider": {"method": "OnSlide"}})");
     auto& slider = *view.GetComponent<engine::Slider>();
     auto& emitter = *view.GetComponent<game::VMBindSlider>();
     slider.SetValue(0.1f);
@@ -87,7 +86,7 @@ TEST_F(SignalEmitters, BindSliderSendsOnlyChangesAfterItsFirstTenthOfASecond) {
 }
 
 TEST_F(SignalEmitters, BindSliderDestroyedBeforeItListensLeavesNothingBehind) {
-    Object& view = Build(R"({"type": "Slider"}, {"type": "VMBindSlider", "method": "OnSlide"})");
+    Object& view = Build(R"({"Slider": {}}, {"VMBindSlider": {"method": "OnSlide"}})");
     world().Step();
     world().Destroy(view.GetTransform().Parent()->GetObject());
     // The delay runs out here: a tween left running would call into the freed emitter, which the

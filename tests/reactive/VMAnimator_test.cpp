@@ -46,11 +46,11 @@ protected:
     // A walker model with a body below it carrying the controller and `views`.
     Object& Build(const std::string& views) {
         Object& tpl = engine::AssetDatabase::Get().LoadTemplateText("templates/Walker", R"({"name": "Walker",
-            "components": [{"type": "ModelWalker"}],
+            "components": [{"ModelWalker": {}}],
             "children": [{"name": "Body", "components": [
-                {"type": "Animator", "parameters": [
+                {"Animator": {"parameters": [
                     {"name": "Speed"}, {"name": "Jump", "type": "Trigger"}, {"name": "Level", "type": "Int"},
-                    {"name": "IsHolding", "type": "Bool"}, {"name": "Hop", "type": "Trigger"}]}, )" +
+                    {"name": "IsHolding", "type": "Bool"}, {"name": "Hop", "type": "Trigger"}]}}, )" +
                                                                                             views + R"(]},
                 {"name": "Hand", "position": [1, 2, 3]}]})");
         Object& root = world().Instantiate(tpl);
@@ -67,8 +67,7 @@ protected:
 };
 
 TEST_F(VMAnimatorTest, BindsOnlyParametersWithAnObservableOfTheirNameAndKind) {
-    Build(
-        R"({"type": "VMAnimator"}, {"type": "VMAnimatorBindFloat", "property": "Speed", "parameter": "Speed"})");
+    Build(R"({"VMAnimator": {}}, {"VMAnimatorBindFloat": {"property": "Speed", "parameter": "Speed"}})");
     auto& binder = *body->GetComponent<game::VMAnimator>();
     // Triggers are cleared by the animation update that reads them; IK passes run before that.
     bool hopSeen = false;
@@ -107,7 +106,7 @@ TEST_F(VMAnimatorTest, BindsOnlyParametersWithAnObservableOfTheirNameAndKind) {
 }
 
 TEST_F(VMAnimatorTest, OutlivingItsModelItLetsGoSafely) {
-    Object& root = Build(R"({"type": "VMAnimator"})");
+    Object& root = Build(R"({"VMAnimator": {}})");
     world().Step();
     ASSERT_EQ(body->GetComponent<game::VMAnimator>()->BoundFloats(), 1u);
     world().Destroy(*model); // the model component alone
@@ -128,8 +127,7 @@ TEST_F(VMAnimatorTest, WithoutAModelNothingIsBound) {
 }
 
 TEST_F(VMAnimatorTest, IKGoalBlendsOntoTheTargetWithinAFifthOfASecond) {
-    Build(
-        R"({"type": "VMAnimatorIKGoal", "property": "Reaching", "goal": "LeftHand", "target": {"ref": "Hand"}})");
+    Build(R"({"VMAnimatorIKGoal": {"property": "Reaching", "goal": "LeftHand", "target": {"ref": "Hand"}}})");
     const auto goal = engine::AvatarIKGoal::LeftHand;
     world().Step();
     EXPECT_FLOAT_EQ(Anim().GetIKPositionWeight(goal), 0.0f);
@@ -150,7 +148,7 @@ TEST_F(VMAnimatorTest, IKGoalBlendsOntoTheTargetWithinAFifthOfASecond) {
 }
 
 TEST_F(VMAnimatorTest, IKLookFollowsItsTargetSmoothlyAndLooksNowhereWithoutOne) {
-    Build(R"({"type": "VMAnimatorIKLook", "property": "LookAt", "lookWeight": 0.6})");
+    Build(R"({"VMAnimatorIKLook": {"property": "LookAt", "lookWeight": 0.6}})");
     auto& look = *body->GetComponent<game::VMAnimatorIKLook>();
     world().Step();
     EXPECT_FLOAT_EQ(Anim().LookAtWeight(), 0.0f);

@@ -62,7 +62,7 @@ protected:
     // `components` is the view object's component list, without the brackets; `modelComponents`
     // go on the model's object after the model.
     engine::Object& Build(const std::string& components, const std::string& modelComponents = "") {
-        const std::string text = R"({"name": "Model", "components": [{"type": "ModelViews"})" +
+        const std::string text = R"({"name": "Model", "components": [{"ModelViews": {}})" +
                                  (modelComponents.empty() ? "" : ", " + modelComponents) +
                                  R"(], "children": [{"name": "View", "components": [)" + components + "]}]}";
         engine::Object& tpl =

@@ -64,54 +64,53 @@ C& Get(Object& o) {
 }
 
 const Row kRows[] = {
-    {"VMLayoutGroupEnabled",
-     R"({"type": "LayoutGroup"}, {"type": "VMLayoutGroupEnabled", "property": "Flag"})",
+    {"VMLayoutGroupEnabled", R"({"LayoutGroup": {}}, {"VMLayoutGroupEnabled": {"property": "Flag"}})",
      [](ModelViews& m, Object& v) {
          EXPECT_FALSE(Get<engine::LayoutGroup>(v).Enabled());
          m.Flag.SetValue(true);
          EXPECT_TRUE(Get<engine::LayoutGroup>(v).Enabled());
      }},
-    {"VMScrollRectEnabled", R"({"type": "ScrollView"}, {"type": "VMScrollRectEnabled", "property": "Flag"})",
+    {"VMScrollRectEnabled", R"({"ScrollView": {}}, {"VMScrollRectEnabled": {"property": "Flag"}})",
      [](ModelViews& m, Object& v) {
          EXPECT_FALSE(Get<engine::ScrollView>(v).Enabled());
          m.Flag.SetValue(true);
          EXPECT_TRUE(Get<engine::ScrollView>(v).Enabled());
      }},
-    {"VMLabelMask", R"({"type": "Text"}, {"type": "VMLabel", "property": "Label", "mask": "x{0}"})",
+    {"VMLabelMask", R"({"Text": {}}, {"VMLabel": {"property": "Label", "mask": "x{0}"}})",
      [](ModelViews& m, Object& v) {
          m.Label.SetValue("5");
          EXPECT_EQ(Get<engine::Text>(v).text, "x5");
      }},
-    {"VMLabelDefaultMask", R"({"type": "Text", "text": "old"}, {"type": "VMLabel", "property": "Label"})",
+    {"VMLabelDefaultMask", R"({"Text": {"text": "old"}}, {"VMLabel": {"property": "Label"}})",
      [](ModelViews& m, Object& v) {
          EXPECT_EQ(Get<engine::Text>(v).text, "") << "the present value arrives at start";
          m.Label.SetValue("12 {1}");
          EXPECT_EQ(Get<engine::Text>(v).text, "12 {1}");
          EXPECT_EQ(game::VMLabel::Format("{0} of {0}", "3"), "3 of 3");
      }},
-    {"VMLabelColor", R"({"type": "Text"}, {"type": "VMLabelColor", "property": "Tint"})",
+    {"VMLabelColor", R"({"Text": {}}, {"VMLabelColor": {"property": "Tint"}})",
      [](ModelViews& m, Object& v) {
          m.Tint.SetValue(kRed);
          EXPECT_EQ(Get<engine::Text>(v).color, kRed);
      }},
-    {"VMImageColor", R"({"type": "Image"}, {"type": "VMImageColor", "property": "Tint"})",
+    {"VMImageColor", R"({"Image": {}}, {"VMImageColor": {"property": "Tint"}})",
      [](ModelViews& m, Object& v) {
          m.Tint.SetValue(kRed);
          EXPECT_EQ(Get<engine::Image>(v).color, kRed);
      }},
     {"VMImageColorGradient",
-     R"({"type": "Image"}, {"type": "VMImageColorGradient", "property": "Amount",
-         "gradient": {"colorKeys": [[0, 0, 0, 0], [1, 1, 1, 1]], "alphaKeys": [[0, 1]]}})",
+     R"({"Image": {}}, {"VMImageColorGradient": {"property": "Amount",
+         "gradient": {"colorKeys": [[0, 0, 0, 0], [1, 1, 1, 1]], "alphaKeys": [[0, 1]]}}})",
      [](ModelViews& m, Object& v) {
          m.Amount.SetValue(0.5f);
          EXPECT_EQ(Get<engine::Image>(v).color, glm::vec4(0.5f, 0.5f, 0.5f, 1.0f));
      }},
-    {"VMImageContent", R"({"type": "Image"}, {"type": "VMImageContent", "property": "Icon"})",
+    {"VMImageContent", R"({"Image": {}}, {"VMImageContent": {"property": "Icon"}})",
      [](ModelViews& m, Object& v) {
          m.Icon.SetValue(SpriteAt("Sprites/Icon"));
          EXPECT_EQ(Get<engine::Image>(v).sprite, SpriteAt("Sprites/Icon"));
      }},
-    {"VMImageFill", R"({"type": "Image"}, {"type": "VMImageFill", "property": "Amount"})",
+    {"VMImageFill", R"({"Image": {}}, {"VMImageFill": {"property": "Amount"}})",
      [](ModelViews& m, Object& v) {
          EXPECT_FLOAT_EQ(Get<engine::Image>(v).fillAmount, 0.0f);
          m.Amount.SetValue(0.25f);
@@ -120,41 +119,40 @@ const Row kRows[] = {
          EXPECT_FLOAT_EQ(Get<engine::Image>(v).fillAmount, 1.0f);
      }},
     {"VMImageToggle",
-     R"({"type": "Image"}, {"type": "VMImageToggle", "property": "Flag", "onTrue": "Sprites/On", "onFalse": "Sprites/Off"})",
+     R"({"Image": {}}, {"VMImageToggle": {"property": "Flag", "onTrue": "Sprites/On", "onFalse": "Sprites/Off"}})",
      [](ModelViews& m, Object& v) {
          EXPECT_EQ(Get<engine::Image>(v).sprite, SpriteAt("Sprites/Off"));
          m.Flag.SetValue(true);
          EXPECT_EQ(Get<engine::Image>(v).sprite, SpriteAt("Sprites/On"));
      }},
-    {"VMSpriteColor", R"({"type": "SpriteRenderer"}, {"type": "VMSpriteColor", "property": "Tint"})",
+    {"VMSpriteColor", R"({"SpriteRenderer": {}}, {"VMSpriteColor": {"property": "Tint"}})",
      [](ModelViews& m, Object& v) {
          m.Tint.SetValue(kRed);
          EXPECT_EQ(Get<engine::SpriteRenderer>(v).color, kRed);
      }},
     {"VMSpriteRendererColorGradient",
-     R"({"type": "SpriteRenderer"}, {"type": "VMSpriteRendererColorGradient", "property": "Amount",
-         "gradient": {"colorKeys": [[0, 1, 0, 0], [1, 0, 0, 1]]}})",
+     R"({"SpriteRenderer": {}}, {"VMSpriteRendererColorGradient": {"property": "Amount",
+         "gradient": {"colorKeys": [[0, 1, 0, 0], [1, 0, 0, 1]]}}})",
      [](ModelViews& m, Object& v) {
          EXPECT_EQ(Get<engine::SpriteRenderer>(v).color, kRed);
          m.Amount.SetValue(1.0f);
          EXPECT_EQ(Get<engine::SpriteRenderer>(v).color, glm::vec4(0, 0, 1, 1));
      }},
     {"VMSpriteRendererContent",
-     R"({"type": "SpriteRenderer"}, {"type": "VMSpriteRendererContent", "property": "Icon"})",
+     R"({"SpriteRenderer": {}}, {"VMSpriteRendererContent": {"property": "Icon"}})",
      [](ModelViews& m, Object& v) {
          m.Icon.SetValue(SpriteAt("Sprites/Icon"));
          EXPECT_EQ(Get<engine::SpriteRenderer>(v).sprite, SpriteAt("Sprites/Icon"));
      }},
     {"VMSpriteRendererToggle",
-     R"({"type": "SpriteRenderer"},
-        {"type": "VMSpriteRendererToggle", "property": "Flag", "onTrue": "Sprites/On", "onFalse": "Sprites/Off"})",
+     R"({"SpriteRenderer": {}},
+        {"VMSpriteRendererToggle": {"property": "Flag", "onTrue": "Sprites/On", "onFalse": "Sprites/Off"}})",
      [](ModelViews& m, Object& v) {
          EXPECT_EQ(Get<engine::SpriteRenderer>(v).sprite, SpriteAt("Sprites/Off"));
          m.Flag.SetValue(true);
          EXPECT_EQ(Get<engine::SpriteRenderer>(v).sprite, SpriteAt("Sprites/On"));
      }},
-    {"VMParticleActive",
-     R"({"type": "ParticleEffect", "loop": true}, {"type": "VMParticleActive", "property": "Flag"})",
+    {"VMParticleActive", R"({"ParticleEffect": {"loop": true}}, {"VMParticleActive": {"property": "Flag"}})",
      [](ModelViews& m, Object& v) {
          EXPECT_FALSE(Get<engine::ParticleEffect>(v).IsPlaying());
          m.Flag.SetValue(true);
@@ -163,15 +161,15 @@ const Row kRows[] = {
          EXPECT_FALSE(Get<engine::ParticleEffect>(v).IsPlaying());
      }},
     {"VMParticleActiveInverted",
-     R"({"type": "ParticleEffect", "loop": true}, {"type": "VMParticleActive", "property": "Flag", "invert": true})",
+     R"({"ParticleEffect": {"loop": true}}, {"VMParticleActive": {"property": "Flag", "invert": true}})",
      [](ModelViews& m, Object& v) {
          EXPECT_TRUE(Get<engine::ParticleEffect>(v).IsPlaying());
          m.Flag.SetValue(true);
          EXPECT_FALSE(Get<engine::ParticleEffect>(v).IsPlaying());
      }},
     {"VMParticleActiveFloat",
-     R"({"type": "ParticleEffect", "loop": true},
-        {"type": "VMParticleActiveFloat", "property": "Amount", "mode": "Min", "condition": 0.5})",
+     R"({"ParticleEffect": {"loop": true}},
+        {"VMParticleActiveFloat": {"property": "Amount", "mode": "Min", "condition": 0.5}})",
      [](ModelViews& m, Object& v) {
          auto& fx = Get<engine::ParticleEffect>(v);
          EXPECT_FALSE(fx.IsPlaying());
@@ -183,21 +181,21 @@ const Row kRows[] = {
          m.Amount.SetValue(0.4f);
          EXPECT_FALSE(fx.IsPlaying());
      }},
-    {"VMParticleColor", R"({"type": "ParticleEffect"}, {"type": "VMParticleColor", "property": "Tint"})",
+    {"VMParticleColor", R"({"ParticleEffect": {}}, {"VMParticleColor": {"property": "Tint"}})",
      [](ModelViews& m, Object& v) {
          m.Tint.SetValue(kRed);
          EXPECT_EQ(Get<engine::ParticleEffect>(v).startColor, kRed);
      }},
     {"VMParticleGradient",
-     R"({"type": "ParticleEffect"}, {"type": "VMParticleGradient", "property": "Amount",
-         "colorRange": {"colorKeys": [[0, 1, 1, 1], [1, 1, 0, 0]]}})",
+     R"({"ParticleEffect": {}}, {"VMParticleGradient": {"property": "Amount",
+         "colorRange": {"colorKeys": [[0, 1, 1, 1], [1, 1, 0, 0]]}}})",
      [](ModelViews& m, Object& v) {
          m.Amount.SetValue(1.0f);
          EXPECT_EQ(Get<engine::ParticleEffect>(v).startColor, kRed);
      }},
     {"VMBlendShape",
-     R"({"type": "SkinnedMeshRenderer", "blendShapes": [{"name": "A"}, {"name": "B"}]},
-        {"type": "VMBlendShape", "property": "Amount", "index": 1, "minValue": 10, "maxValue": 50})",
+     R"({"SkinnedMeshRenderer": {"blendShapes": [{"name": "A"}, {"name": "B"}]}},
+        {"VMBlendShape": {"property": "Amount", "index": 1, "minValue": 10, "maxValue": 50}})",
      [](ModelViews& m, Object& v) {
          auto& r = Get<engine::SkinnedMeshRenderer>(v);
          EXPECT_FLOAT_EQ(r.GetBlendShapeWeight(1), 10.0f);
@@ -207,7 +205,7 @@ const Row kRows[] = {
          EXPECT_FLOAT_EQ(r.GetBlendShapeWeight(1), 50.0f) << "the value is clamped to 0..1";
          EXPECT_FLOAT_EQ(r.GetBlendShapeWeight(0), 0.0f);
      }},
-    {"VMMesh", R"({"type": "MeshFilter"}, {"type": "VMMesh", "property": "Shape"})",
+    {"VMMesh", R"({"MeshFilter": {}}, {"VMMesh": {"property": "Shape"}})",
      [](ModelViews& m, Object& v) {
          auto mesh = std::make_shared<engine::Mesh>();
          mesh->kind = engine::MeshKind::Cone;
@@ -215,7 +213,7 @@ const Row kRows[] = {
          EXPECT_EQ(Get<engine::MeshFilter>(v).SharedMesh(), mesh);
          EXPECT_EQ(Get<engine::MeshFilter>(v).kind, engine::MeshKind::Cone);
      }},
-    {"VMSkinnedMesh", R"({"type": "SkinnedMeshRenderer"}, {"type": "VMSkinnedMesh", "property": "Shape"})",
+    {"VMSkinnedMesh", R"({"SkinnedMeshRenderer": {}}, {"VMSkinnedMesh": {"property": "Shape"}})",
      [](ModelViews& m, Object& v) {
          auto mesh = std::make_shared<engine::Mesh>();
          mesh->kind = engine::MeshKind::Capsule;
@@ -223,15 +221,14 @@ const Row kRows[] = {
          EXPECT_EQ(Get<engine::SkinnedMeshRenderer>(v).kind, engine::MeshKind::Capsule);
      }},
     {"VMMeshMaterial",
-     R"({"type": "MeshFilter"}, {"type": "MeshRenderer"}, {"type": "VMMeshMaterial", "property": "Paint"})",
+     R"({"MeshFilter": {}}, {"MeshRenderer": {}}, {"VMMeshMaterial": {"property": "Paint"}})",
      [](ModelViews& m, Object& v) {
          auto paint = std::make_shared<engine::Material>();
          paint->color = kRed;
          m.Paint.SetValue(paint);
          EXPECT_EQ(Get<engine::MeshRenderer>(v).MaterialColor(0), kRed);
      }},
-    {"VMSkinnedMaterial",
-     R"({"type": "SkinnedMeshRenderer"}, {"type": "VMSkinnedMaterial", "property": "Paint"})",
+    {"VMSkinnedMaterial", R"({"SkinnedMeshRenderer": {}}, {"VMSkinnedMaterial": {"property": "Paint"}})",
      [](ModelViews& m, Object& v) {
          auto paint = std::make_shared<engine::Material>();
          paint->color = kRed;
@@ -239,44 +236,44 @@ const Row kRows[] = {
          EXPECT_EQ(Get<engine::SkinnedMeshRenderer>(v).MaterialColor(0), kRed);
      }},
     {"VMMeshColor",
-     R"({"type": "MeshFilter"}, {"type": "MeshRenderer", "materials": [[1, 1, 1], [1, 1, 1]]},
-        {"type": "VMMeshColor", "property": "Tint", "matIndex": 1})",
+     R"({"MeshFilter": {}}, {"MeshRenderer": {"materials": [[1, 1, 1], [1, 1, 1]]}},
+        {"VMMeshColor": {"property": "Tint", "matIndex": 1}})",
      [](ModelViews& m, Object& v) {
          m.Tint.SetValue(kRed);
          EXPECT_EQ(Get<engine::MeshRenderer>(v).MaterialColor(1), kRed);
          EXPECT_EQ(Get<engine::MeshRenderer>(v).MaterialColor(0), glm::vec4(1)) << "only its own number";
      }},
     {"VMSkinnedMeshColor",
-     R"({"type": "SkinnedMeshRenderer", "materials": [[1, 1, 1], [1, 1, 1]]},
-        {"type": "VMSkinnedMeshColor", "property": "Tint", "matIndex": 1})",
+     R"({"SkinnedMeshRenderer": {"materials": [[1, 1, 1], [1, 1, 1]]}},
+        {"VMSkinnedMeshColor": {"property": "Tint", "matIndex": 1}})",
      [](ModelViews& m, Object& v) {
          m.Tint.SetValue(kRed);
          EXPECT_EQ(Get<engine::SkinnedMeshRenderer>(v).MaterialColor(1), kRed);
      }},
     {"VMAnimatorBindBool",
-     R"({"type": "Animator", "parameters": [{"name": "IsHolding", "type": "Bool"}]},
-        {"type": "VMAnimatorBindBool", "property": "Flag", "parameter": "IsHolding"})",
+     R"({"Animator": {"parameters": [{"name": "IsHolding", "type": "Bool"}]}},
+        {"VMAnimatorBindBool": {"property": "Flag", "parameter": "IsHolding"}})",
      [](ModelViews& m, Object& v) {
          m.Flag.SetValue(true);
          EXPECT_TRUE(Get<engine::Animator>(v).GetBool("IsHolding"));
      }},
     {"VMAnimatorBindFloat",
-     R"({"type": "Animator", "parameters": [{"name": "Speed"}]},
-        {"type": "VMAnimatorBindFloat", "property": "Amount", "parameter": "Speed"})",
+     R"({"Animator": {"parameters": [{"name": "Speed"}]}},
+        {"VMAnimatorBindFloat": {"property": "Amount", "parameter": "Speed"}})",
      [](ModelViews& m, Object& v) {
          m.Amount.SetValue(0.75f);
          EXPECT_FLOAT_EQ(Get<engine::Animator>(v).GetFloat("Speed"), 0.75f);
      }},
     {"VMAnimatorBindInteger",
-     R"({"type": "Animator", "parameters": [{"name": "Level", "type": "Int"}]},
-        {"type": "VMAnimatorBindInteger", "property": "Count", "parameter": "Level"})",
+     R"({"Animator": {"parameters": [{"name": "Level", "type": "Int"}]}},
+        {"VMAnimatorBindInteger": {"property": "Count", "parameter": "Level"}})",
      [](ModelViews& m, Object& v) {
          m.Count.SetValue(4);
          EXPECT_EQ(Get<engine::Animator>(v).GetInteger("Level"), 4);
      }},
     {"VMAnimatorBindTrigger",
-     R"({"type": "Animator", "parameters": [{"name": "Jump", "type": "Trigger"}]},
-        {"type": "VMAnimatorBindTrigger", "property": "Ping", "parameter": "Jump"})",
+     R"({"Animator": {"parameters": [{"name": "Jump", "type": "Trigger"}]}},
+        {"VMAnimatorBindTrigger": {"property": "Ping", "parameter": "Jump"}})",
      [](ModelViews& m, Object& v) {
          EXPECT_FALSE(Get<engine::Animator>(v).IsTriggerSet("Jump")) << "no call on subscription";
          m.Ping.Invoke();
@@ -292,8 +289,8 @@ INSTANTIATE_TEST_SUITE_P(ViewModels, ViewModelRows, ::testing::ValuesIn(kRows),
 class ViewModelEdges : public test::ViewFixture {};
 
 TEST_F(ViewModelEdges, VMCanvasStartsHiddenAndSwitchesEverythingWithTheCanvas) {
-    Object& view = Build(R"({"type": "Canvas"}, {"type": "CanvasScaler"}, {"type": "UiRaycaster"},
-                            {"type": "VMCanvas", "property": "Flag"})");
+    Object& view = Build(R"({"Canvas": {}}, {"CanvasScaler": {}}, {"UiRaycaster": {}},
+                            {"VMCanvas": {"property": "Flag"}})");
     auto& canvas = Get<engine::Canvas>(view);
     auto* group = view.GetComponent<engine::CanvasGroup>();
     ASSERT_TRUE(group) << "a group is added when missing";
@@ -316,8 +313,8 @@ TEST_F(ViewModelEdges, VMCanvasStartsHiddenAndSwitchesEverythingWithTheCanvas) {
 }
 
 TEST_F(ViewModelEdges, VMCanvasWithoutScalerOrRaycasterSwitchesTheRest) {
-    Object& view = Build(
-        R"({"type": "Canvas"}, {"type": "CanvasGroup", "alpha": 0.5}, {"type": "VMCanvas", "property": "Flag"})");
+    Object& view =
+        Build(R"({"Canvas": {}}, {"CanvasGroup": {"alpha": 0.5}}, {"VMCanvas": {"property": "Flag"}})");
     world().Step();
     model->Flag.SetValue(true);
     EXPECT_TRUE(Get<engine::Canvas>(view).Enabled());
@@ -328,11 +325,10 @@ TEST_F(ViewModelEdges, VMCanvasWithoutScalerOrRaycasterSwitchesTheRest) {
 // The colour view models of mesh renderers refuse a material number beyond the renderer's
 // materials on every value: the start step's error is logged, later ones reach the setter.
 TEST_F(ViewModelEdges, MeshColorIndexBeyondTheMaterialsIsAnErrorOnEveryValue) {
-    for (const char* components :
-         {R"({"type": "MeshFilter"}, {"type": "MeshRenderer", "materials": [[1, 1, 1]]},
-             {"type": "VMMeshColor", "property": "Tint", "matIndex": 1})",
-          R"({"type": "SkinnedMeshRenderer", "materials": [[1, 1, 1]]},
-             {"type": "VMSkinnedMeshColor", "property": "Tint", "matIndex": -1})"}) {
+    for (const char* components : {R"({"MeshFilter": {}}, {"MeshRenderer": {"materials": [[1, 1, 1]]}},
+             {"VMMeshColor": {"property": "Tint", "matIndex": 1}})",
+                                   R"({"SkinnedMeshRenderer": {"materials": [[1, 1, 1]]}},
+             {"VMSkinnedMeshColor": {"property": "Tint", "matIndex": -1}})"}) {
         SCOPED_TRACE(components);
         test::LogCapture log;
         Object& view = Build(components);
@@ -345,7 +341,7 @@ TEST_F(ViewModelEdges, MeshColorIndexBeyondTheMaterialsIsAnErrorOnEveryValue) {
 }
 
 TEST_F(ViewModelEdges, ACopyOfABoundViewModelBindsToItsOwnModel) {
-    Object& first = Build(R"({"type": "Image"}, {"type": "VMImageFill", "property": "Amount"})");
+    Object& first = Build(R"({"Image": {}}, {"VMImageFill": {"property": "Amount"}})");
     ModelViews* firstModel = model;
     world().Step(); // the original has found its model and member
     Object& copy = world().Instantiate(first.GetTransform().Parent()->GetObject());

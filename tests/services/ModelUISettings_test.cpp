@@ -26,9 +26,8 @@ protected:
         engine::ResetOpenedLinksForTests();
         engine::Object& t = engine::AssetDatabase::Get().LoadTemplateText("templates/ui/Settings", R"({
             "name": "Settings",
-            "components": [{"type": "ModelUISettings",
-                            "urlTerms": "https://gearstack.example/terms",
-                            "urlPolicy": "https://gearstack.example/privacy"}]})");
+            "components": [{"ModelUISettings": {"urlTerms": "https://gearstack.example/terms",
+                            "urlPolicy": "https://gearstack.example/privacy"}}]})");
         settings = world().Instantiate(t).GetComponent<ModelUISettings>();
     }
     ~SettingsTest() override { engine::Prefs::Get().DeleteAll(); }

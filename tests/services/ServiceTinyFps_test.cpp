@@ -41,9 +41,8 @@ protected:
     ServiceTinyFps& MakeMonitor(bool logMode) {
         engine::Object& t = engine::AssetDatabase::Get().LoadTemplateText("templates/dev/TinyFps", R"({
             "name": "TinyFps",
-            "components": [{"type": "ServiceTinyFps",
-                            "position": {"x": 10, "y": 20, "width": 120, "height": 60},
-                            "grad": {"colorKeys": [[0, 1, 0, 0], [1, 0, 1, 0]]}}]})");
+            "components": [{"ServiceTinyFps": {"position": {"x": 10, "y": 20, "width": 120, "height": 60},
+                            "grad": {"colorKeys": [[0, 1, 0, 0], [1, 0, 1, 0]]}}}]})");
         auto& fps = *world().Instantiate(t).GetComponent<ServiceTinyFps>();
         fps.logMode = logMode;
         return fps;

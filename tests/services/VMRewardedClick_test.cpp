@@ -40,10 +40,10 @@ protected:
     ~RewardedClickTest() override { engine::UiEventSystem::Reset(); }
     engine::Object& Button() {
         engine::Object& b =
-            Build(R"({"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-                      "sizeDelta": [100, 100]},
-                     {"type": "Image"}, {"type": "VMRewardedClick", "method": "BtnClick"})",
-                  R"({"type": "Canvas"}, {"type": "UiRaycaster"})");
+            Build(R"({"RectTransform": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                      "sizeDelta": [100, 100]}},
+                     {"Image": {}}, {"VMRewardedClick": {"method": "BtnClick"}})",
+                  R"({"Canvas": {}}, {"UiRaycaster": {}})");
         world().Step();
         return b;
     }

@@ -19,7 +19,7 @@ TEST_F(QuestStackCountTest, CountsCarriedItemsOfItsKindOnly) {
     StackComponent& stack = MakeStack(glm::vec3(0), 8);
     engine::Object& t = engine::AssetDatabase::Get().LoadTemplateText("templates/CarryFuel", R"({
         "name": "CarryFuel",
-        "components": [{"type": "QuestStackCount", "count": 3, "id": "Fuel", "message": "Carry fuel"}]})");
+        "components": [{"QuestStackCount": {"count": 3, "id": "Fuel", "message": "Carry fuel"}}]})");
     auto& quest = *world().Instantiate(t).GetComponent<QuestStackCount>();
     EXPECT_TRUE(quest.ShowProgress());
     EXPECT_EQ(quest.Target(), 3);

@@ -20,9 +20,8 @@ TEST_F(EffectViews, SpriteFillTurnsTheValueIntoDegreesOfArcClampedAndOptionallyI
                  {false, -0.2f, 0.0f}, {true, 0.25f, 270.0f}, {true, 1.0f, 0.0f}};
     for (const Case& c : cases) {
         engine::Object& view = Build(
-            std::string(
-                R"({"type": "SpriteRenderer"}, {"type": "VMSpriteFill", "property": "Amount", "invert": )") +
-            (c.invert ? "true" : "false") + "}");
+            std::string(R"({"SpriteRenderer": {}}, {"VMSpriteFill": {"property": "Amount", "invert": )") +
+            (c.invert ? "true" : "false") + "}}");
         model->Amount.SetValue(c.value);
         world().Step(); // binds in its start step, with the present value
         EXPECT_FLOAT_EQ(
@@ -32,7 +31,7 @@ TEST_F(EffectViews, SpriteFillTurnsTheValueIntoDegreesOfArcClampedAndOptionallyI
 }
 
 TEST_F(EffectViews, BounceSquashesOverThreeTenthsOfASecondAndEndsAtRest) {
-    engine::Object& view = Build(R"({"type": "VMTweenBounce", "property": "Ping"})");
+    engine::Object& view = Build(R"({"VMTweenBounce": {"property": "Ping"}})");
     world().Step();
     model->Ping.Invoke();
     StepSeconds(0.15); // halfway: the strongest squash, 0.25

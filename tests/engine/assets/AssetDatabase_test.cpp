@@ -105,11 +105,12 @@ protected:
         std::filesystem::create_directories(root / "templates");
         AssetDatabase::Get().SetRoot(root);
         AssetDatabase::Get().ForgetTemplates();
-        Write("templates/Wheel", R"({"name": "Wheel", "components": [{"type": "Part", "label": "wheel", "target": {"ref": "Hub"}}],
-            "children": [{"name": "Hub", "components": [{"type": "Part", "label": "hub", "peer": {"ref": ""}}]}]})");
-        Write("templates/Car", R"({"name": "Car", "components": [{"type": "Part", "label": "car"}],
+        Write("templates/Wheel",
+              R"({"name": "Wheel", "components": [{"Part": {"label": "wheel", "target": {"ref": "Hub"}}}],
+            "children": [{"name": "Hub", "components": [{"Part": {"label": "hub", "peer": {"ref": ""}}}]}]})");
+        Write("templates/Car", R"({"name": "Car", "components": [{"Part": {"label": "car"}}],
             "children": [{"template": "templates/Wheel", "name": "FrontWheel", "position": [1, 0, 2]}]})");
-        Write("Definitions/Money", R"({"type": "Definition", "guid": "money-1", "color": "#FF8000"})");
+        Write("Definitions/Money", R"({"Definition": {"guid": "money-1", "color": "#FF8000"}})");
     }
     ~AssetTest() override {
         AssetDatabase::Get().SetRoot(oldRoot);
@@ -126,13 +127,13 @@ protected:
 TEST_F(AssetTest, ReadsEveryFieldKindAndKeepsDefaultsForTheRest) {
     Write("Scenes/Test", R"({"objects": [
         {"name": "Garage", "id": "garage", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2], "layer": "Ignore Raycast",
-         "components": [{"type": "Part", "count": 7, "weight": 2, "heavy": true, "label": "lift", "kind": "Engine",
+         "components": [{"Part": {"count": 7, "weight": 2, "heavy": true, "label": "lift", "kind": "Engine",
                          "size": [3, 4], "offset": [0.5, 0, -1], "turn": [0, 180, 0], "tint": [0.1, 0.2, 0.3],
                          "prices": [{"amount": 5}, {"amount": 9, "currency": "Gems"}],
                          "priceByKind": {"Engine": {"amount": 2}, "102": {"amount": 3, "currency": "Gems"}},
                          "target": {"ref": "Garage/Door"}, "peer": {"id": "door"},
-                         "prefab": {"template": "templates/Wheel"}, "definition": "Definitions/Money"}],
-         "children": [{"name": "Door", "id": "door", "active": false, "components": [{"type": "Part", "kind": 102}]}]}
+                         "prefab": {"template": "templates/Wheel"}, "definition": "Definitions/Money"}}],
+         "children": [{"name": "Door", "id": "door", "active": false, "components": [{"Part": {"kind": 102}}]}]}
     ]})");
     engine::Scene& scene = NewScene();
     AssetDatabase::Get().LoadSceneInto("Scenes/Test", scene);
@@ -168,20 +169,13 @@ TEST_F(AssetTest, ReadsEveryFieldKindAndKeepsDefaultsForTheRest) {
     EXPECT_TRUE(garage.IsLive());
 }
 
-TEST_F(AssetTest, AFieldNamedTypeIsWrittenInNestedFields) {
+TEST_F(AssetTest, AFieldNamedTypeIsAFieldLikeAnyOther) {
     Object& t = AssetDatabase::Get().LoadTemplateText(
         "templates/Typed",
-        R"({"name": "T", "components": [{"type": "Typed", "count": 2, "fields": {"type": "Definitions/Money"}}]})");
+        R"({"name": "T", "components": [{"Typed": {"count": 2, "type": "Definitions/Money"}}]})");
     const auto& typed = *t.GetComponent<fixture::Typed>();
     EXPECT_EQ(typed.type, "Definitions/Money");
     EXPECT_EQ(typed.count, 2);
-    try {
-        AssetDatabase::Get().LoadTemplateText("templates/Typed2",
-                                              R"({"name": "T", "components": [{"type": "Typed", "fields": {"kind": 1}}]})");
-        FAIL() << "an unknown nested field was accepted";
-    } catch (const LoadError& e) {
-        EXPECT_NE(std::string(e.what()).find("fields"), std::string::npos) << e.what();
-    }
 }
 
 TEST_F(AssetTest, TemplateInstancesNestTakeOverridesAndPointAtTheirOwnCopies) {
@@ -211,6 +205,41 @@ TEST_F(AssetTest, TemplateInstancesNestTakeOverridesAndPointAtTheirOwnCopies) {
     EXPECT_EQ(roots[1]->GetComponent<Part>()->label, "car");
 }
 
+// An instance adds what its template lacks: components and children of its own (after the
+// template's), and children below any object of the template; the template stays as it was.
+TEST_F(AssetTest, TemplateInstancesAddComponentsAndChildrenOfTheirOwn) {
+    Write("Scenes/Test", R"({"objects": [
+        {"template": "templates/Car", "name": "Tow", "id": "tow",
+         "components": [{"Typed": {"type": "tow"}}],
+         "children": [{"name": "Hook", "components": [{"Part": {"target": {"ref": "Tow/FrontWheel/Hub"}}}]}],
+         "overrides": {"FrontWheel/Hub": {"children": [{"name": "Cap", "components": [{"Part": {"peer": {"id": "tow"}}}]}]}}},
+        {"template": "templates/Car", "name": "Plain"}
+    ]})");
+    engine::Scene& scene = NewScene();
+    AssetDatabase::Get().LoadSceneInto("Scenes/Test", scene);
+    auto roots = scene.RootObjects();
+    ASSERT_EQ(roots.size(), 2u);
+    Object& tow = *roots[0];
+    ASSERT_EQ(tow.Components().size(), 2u);
+    EXPECT_EQ(tow.GetComponent<Part>()->label, "car") << "the template's component comes first";
+    ASSERT_TRUE(tow.GetComponent<fixture::Typed>());
+    EXPECT_EQ(tow.GetComponent<fixture::Typed>()->type, "tow");
+    const auto children = tow.GetTransform().Children();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0]->GetObject().Name(), "FrontWheel");
+    EXPECT_EQ(children[1]->GetObject().Name(), "Hook");
+    Object& hub = tow.GetTransform().Find("FrontWheel/Hub")->GetObject();
+    EXPECT_EQ(children[1]->GetObject().GetComponent<Part>()->target.Get(), &hub);
+    engine::Transform* cap = tow.GetTransform().Find("FrontWheel/Hub/Cap");
+    ASSERT_TRUE(cap);
+    EXPECT_EQ(cap->GetObject().GetComponent<Part>()->peer.Get(), tow.GetComponent<Part>());
+
+    Object& plain = *roots[1];
+    EXPECT_FALSE(plain.GetComponent<fixture::Typed>());
+    EXPECT_EQ(plain.GetTransform().Children().size(), 1u);
+    EXPECT_TRUE(plain.GetTransform().Find("FrontWheel/Hub")->Children().empty());
+}
+
 TEST_F(AssetTest, BadFilesFailWithAMessageThatNamesWhereAndLeaveNothingBehind) {
     Write("templates/Loop", R"({"name": "Loop", "children": [{"template": "templates/Loop2"}]})");
     Write("templates/Loop2", R"({"name": "Loop2", "children": [{"template": "templates/Loop"}]})");
@@ -219,31 +248,43 @@ TEST_F(AssetTest, BadFilesFailWithAMessageThatNamesWhereAndLeaveNothingBehind) {
         std::vector<std::string> mentions;
     } cases[] = {
         {R"({"objects": [{"name": "A", )", {"Scenes/Test.json", "malformed JSON"}},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", {"object 'A'", "unknown component type 'Nope'"}},
-        {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Part", "colour": 1}]}]}]})",
+        {R"({"objects": [{"name": "A", "components": [{"Nope": {}}]}]})",
+         {"object 'A'", "unknown component type 'Nope'"}},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Part", "count": 1}]}]})",
+         {"object 'A'", R"(write {"Part": {...}} instead of {"type": "Part", ...})"}},
+        {R"({"objects": [{"name": "A", "components": [{"Part": {}, "Typed": {}}]}]})",
+         {"object 'A'", "one class name", "'Part', 'Typed'"}},
+        {R"({"objects": [{"name": "A", "components": [{"Part": 3}]}]})",
+         {"the fields of Part must be an object"}},
+        {R"({"objects": [{"name": "A", "components": ["Part"]}]})",
+         {R"(is written {"ClassName": {fields}})"}},
+        {R"({"objects": [{"template": "templates/Car", "overrides": {"": {"components": [{"Part": {}}]}}}]})",
+         {"override ''", "own \"components\" list"}},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"Part": {"colour": 1}}]}]}]})",
          {"object 'A/B'", "component 'Part'", "unknown field 'colour'"}},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Part", "count": "three"}]}]})",
+        {R"({"objects": [{"name": "A", "components": [{"Part": {"count": "three"}}]}]})",
          {"field 'count'", "expected a whole number"}},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Part", "kind": "Tyre"}]}]})",
+        {R"({"objects": [{"name": "A", "components": [{"Part": {"kind": "Tyre"}}]}]})",
          {"field 'kind'", "unknown name 'Tyre'", "Wheel, Engine, Spoiler"}},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Part", "target": {"ref": "A/Missing"}}]}]})",
+        {R"({"objects": [{"name": "A", "components": [{"Part": {"target": {"ref": "A/Missing"}}}]}]})",
          {"object 'A'", "field 'target'", "unresolved reference to 'A/Missing'"}},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Part", "peer": {"ref": "B"}}]}, {"name": "B"}]})",
+        {R"({"objects": [{"name": "A", "components": [{"Part": {"peer": {"ref": "B"}}}]}, {"name": "B"}]})",
          {"field 'peer'", "has no"}},
-        {R"({"objects": [{"template": "templates/Loop"}]})", {"includes itself", "templates/Loop -> templates/Loop2 -> templates/Loop"}},
+        {R"({"objects": [{"template": "templates/Loop"}]})",
+         {"includes itself", "templates/Loop -> templates/Loop2 -> templates/Loop"}},
         {R"({"objects": [{"template": "templates/Absent"}]})", {"templates/Absent.json", "no such file"}},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Part", "definition": "Definitions/None"}]}]})",
+        {R"({"objects": [{"name": "A", "components": [{"Part": {"definition": "Definitions/None"}}]}]})",
          {"field 'definition'", "Definitions/None"}},
         {R"({"objects": [{"name": "A", "positon": [1, 2, 3]}]})", {"unknown key 'positon'"}},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Part", "priceByKind": {"Tyre": {}}}]}]})",
+        {R"({"objects": [{"name": "A", "components": [{"Part": {"priceByKind": {"Tyre": {}}}}]}]})",
          {"field 'priceByKind'", "[Tyre]", "unknown name 'Tyre'"}},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Part", "priceByKind": {"Engine": {}, "101": {}}}]}]})",
+        {R"({"objects": [{"name": "A", "components": [{"Part": {"priceByKind": {"Engine": {}, "101": {}}}}]}]})",
          {"field 'priceByKind'", "given before"}},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Part", "priceByKind": [1]}]}]})",
+        {R"({"objects": [{"name": "A", "components": [{"Part": {"priceByKind": [1]}}]}]})",
          {"field 'priceByKind'", "expected a record of entries by key"}},
         {R"({"objects": [{"template": "templates/Car", "overrides": {"Trunk": {"active": false}}}]})",
          {"override 'Trunk'", "no object 'Trunk'"}},
-        {R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Part", "tint": "#12"}]}]})",
+        {R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"Part": {"tint": "#12"}}]}]})",
          {"object 'B'", "field 'tint'"}},
     };
     for (const auto& c : cases) {
@@ -268,9 +309,9 @@ TEST_F(AssetTest, BadFilesFailWithAMessageThatNamesWhereAndLeaveNothingBehind) {
 
 TEST_F(AssetTest, MutatedAndTruncatedFilesNeverCrashTheLoader) {
     const std::string good = R"({"objects": [
-        {"name": "Garage", "id": "g", "position": [1, 2, 3], "components": [{"type": "Special", "extra": 4, "count": 2,
-          "kind": "Engine", "prices": [{"amount": 5}], "target": {"ref": "Garage/Door"}, "prefab": {"template": "templates/Car"}}],
-         "children": [{"name": "Door", "components": [{"type": "Part", "peer": {"id": "g"}}]}]},
+        {"name": "Garage", "id": "g", "position": [1, 2, 3], "components": [{"Special": {"extra": 4, "count": 2,
+          "kind": "Engine", "prices": [{"amount": 5}], "target": {"ref": "Garage/Door"}, "prefab": {"template": "templates/Car"}}}],
+         "children": [{"name": "Door", "components": [{"Part": {"peer": {"id": "g"}}}]}]},
         {"template": "templates/Car", "name": "Red", "overrides": {"FrontWheel": {"components": {"Part": {"count": 1}}}}}]})";
     std::mt19937 rng(1234);
     const std::string alphabet = "{}[]\":,0123456789-.aeZ \\/tnul";
@@ -305,7 +346,8 @@ TEST_F(AssetTest, MutatedAndTruncatedFilesNeverCrashTheLoader) {
 }
 
 TEST_F(AssetTest, DerivedTypesReadTheirBaseFieldsAndTypeNamesAreRegistered) {
-    Write("Scenes/Test", R"({"objects": [{"name": "S", "components": [{"type": "Special", "extra": 4, "count": 9}]}]})");
+    Write("Scenes/Test",
+          R"({"objects": [{"name": "S", "components": [{"Special": {"extra": 4, "count": 9}}]}]})");
     engine::Scene& scene = NewScene();
     AssetDatabase::Get().LoadSceneInto("Scenes/Test", scene);
     auto* s = scene.RootObjects()[0]->GetComponent<fixture::Special>();

@@ -44,70 +44,70 @@ using engine::Object;
 
 // One object per engine component type, and the assets they use.
 constexpr const char* kAssets[][2] = {
-    {"Sprites/Coin", R"({"type": "Sprite", "shape": "Circle", "color": "#FFD000", "glyph": "$",
-                         "glyphColor": [0, 0, 0], "cornerRadius": 0.1})"},
-    {"Meshes/Wheel", R"({"type": "Mesh", "kind": "Cylinder", "size": [1, 0.3, 1], "center": [0, 0.5, 0]})"},
-    {"Materials/Fill", R"({"type": "Material", "color": [1, 0, 0], "floats": {"_Arc1": 90}})"},
+    {"Sprites/Coin", R"({"Sprite": {"shape": "Circle", "color": "#FFD000", "glyph": "$",
+                         "glyphColor": [0, 0, 0], "cornerRadius": 0.1}})"},
+    {"Meshes/Wheel", R"({"Mesh": {"kind": "Cylinder", "size": [1, 0.3, 1], "center": [0, 0.5, 0]}})"},
+    {"Materials/Fill", R"({"Material": {"color": [1, 0, 0], "floats": {"_Arc1": 90}}})"},
 };
 
 constexpr const char* kObjects = R"([
     {"name": "Wheel", "components": [
-        {"type": "MeshFilter", "mesh": "Meshes/Wheel", "size": [2, 0.3, 2]},
-        {"type": "MeshRenderer", "materials": [[1, 0, 0], "#00FF00"], "castShadow": false}]},
+        {"MeshFilter": {"mesh": "Meshes/Wheel", "size": [2, 0.3, 2]}},
+        {"MeshRenderer": {"materials": [[1, 0, 0], "#00FF00"], "castShadow": false}}]},
     {"name": "Body", "components": [
-        {"type": "SkinnedMeshRenderer", "kind": "Sphere", "materials": [[0, 0, 1]],
-         "blendShapes": [{"name": "Dirty", "scale": [0.5, 0, 0], "offset": [0, 1, 0]}]}]},
+        {"SkinnedMeshRenderer": {"kind": "Sphere", "materials": [[0, 0, 1]],
+         "blendShapes": [{"name": "Dirty", "scale": [0.5, 0, 0], "offset": [0, 1, 0]}]}}]},
     {"name": "Coin", "components": [
-        {"type": "SpriteRenderer", "sprite": "Sprites/Coin", "material": "Materials/Fill", "color": [1, 1, 1, 0.5],
-         "size": [2, 1], "billboard": false, "flipX": true, "sortingOrder": 3}]},
+        {"SpriteRenderer": {"sprite": "Sprites/Coin", "material": "Materials/Fill", "color": [1, 1, 1, 0.5],
+         "size": [2, 1], "billboard": false, "flipX": true, "sortingOrder": 3}}]},
     {"name": "Path", "components": [
-        {"type": "LineRenderer", "positions": [[0, 0, 0], [1, 0, 0], [1, 0, 1]], "useWorldSpace": false,
-         "startWidth": 0.2, "endColor": "#0000FF", "alignment": "TransformZ"}]},
-    {"name": "Price", "components": [{"type": "WorldText", "text": "$5", "size": 0.8, "outline": false}]},
-    {"name": "Sun", "components": [{"type": "Light", "intensity": 0.7, "fields": {"type": "Directional"}}]},
+        {"LineRenderer": {"positions": [[0, 0, 0], [1, 0, 0], [1, 0, 1]], "useWorldSpace": false,
+         "startWidth": 0.2, "endColor": "#0000FF", "alignment": "TransformZ"}}]},
+    {"name": "Price", "components": [{"WorldText": {"text": "$5", "size": 0.8, "outline": false}}]},
+    {"name": "Sun", "components": [{"Light": {"intensity": 0.7, "type": "Directional"}}]},
     {"name": "Camera", "components": [
-        {"type": "Camera", "fieldOfView": 40, "cullingMask": ["Default", "Player"], "clearFlags": "SolidColor",
-         "backgroundColor": "#102030", "depth": -1}]},
+        {"Camera": {"fieldOfView": 40, "cullingMask": ["Default", "Player"], "clearFlags": "SolidColor",
+         "backgroundColor": "#102030", "depth": -1}}]},
     {"name": "Spark", "components": [
-        {"type": "ParticleEffect", "duration": 2, "loop": true, "startColor": [1, 0.5, 0], "maxParticles": 8,
-         "spreadAngle": 60}]},
+        {"ParticleEffect": {"duration": 2, "loop": true, "startColor": [1, 0.5, 0], "maxParticles": 8,
+         "spreadAngle": 60}}]},
     {"name": "Worker", "components": [
-        {"type": "Animator", "cullingMode": "CullCompletely", "pose": "None", "speed": 2,
+        {"Animator": {"cullingMode": "CullCompletely", "pose": "None", "speed": 2,
          "parameters": [{"name": "Speed", "type": "Float", "defaultFloat": 0.5},
                         {"name": "Level", "type": "Int", "defaultInt": 2},
                         {"name": "IsHolding", "type": "Bool", "defaultBool": true},
-                        {"name": "Jump", "type": "Trigger"}]}]},
+                        {"name": "Jump", "type": "Trigger"}]}}]},
     {"name": "Canvas", "components": [
-        {"type": "Canvas", "sortOrder": 4},
-        {"type": "CanvasGroup", "alpha": 0.5, "interactable": false},
-        {"type": "CanvasScaler", "referenceResolution": [360, 640], "matchWidthOrHeight": 1},
-        {"type": "UiRaycaster"}],
+        {"Canvas": {"sortOrder": 4}},
+        {"CanvasGroup": {"alpha": 0.5, "interactable": false}},
+        {"CanvasScaler": {"referenceResolution": [360, 640], "matchWidthOrHeight": 1}},
+        {"UiRaycaster": {}}],
      "children": [
         {"name": "Bar", "components": [
-            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-             "anchoredPosition": [10, 20], "sizeDelta": [200, 40]},
-            {"type": "Image", "sprite": "Sprites/Coin", "color": "#FF000080", "fillMethod": "Horizontal",
-             "fillAmount": 0.25, "fillOrigin": 1, "raycastTarget": false}],
+            {"RectTransform": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+             "anchoredPosition": [10, 20], "sizeDelta": [200, 40]}},
+            {"Image": {"sprite": "Sprites/Coin", "color": "#FF000080", "fillMethod": "Horizontal",
+             "fillAmount": 0.25, "fillOrigin": 1, "raycastTarget": false}}],
          "children": [
             {"name": "Label", "components": [
-                {"type": "RectTransform"},
-                {"type": "Text", "text": "Level <sprite name=Coin>", "fontSize": 24, "bold": true,
-                 "alignment": "MiddleCenter", "wrap": false}]}]},
+                {"RectTransform": {}},
+                {"Text": {"text": "Level <sprite name=Coin>", "fontSize": 24, "bold": true,
+                 "alignment": "MiddleCenter", "wrap": false}}]}]},
         {"name": "Volume", "components": [
-            {"type": "RectTransform", "sizeDelta": [300, 40]},
-            {"type": "Slider", "value": 2.6, "maxValue": 10, "minValue": 0, "wholeNumbers": true,
+            {"RectTransform": {"sizeDelta": [300, 40]}},
+            {"Slider": {"value": 2.6, "maxValue": 10, "minValue": 0, "wholeNumbers": true,
              "direction": "RightToLeft", "fillRect": {"ref": "Canvas/Volume/Fill"},
-             "handleRect": {"ref": "Canvas/Volume/Handle"}}],
-         "children": [{"name": "Fill", "components": [{"type": "RectTransform"}]},
-                      {"name": "Handle", "components": [{"type": "RectTransform"}]}]},
+             "handleRect": {"ref": "Canvas/Volume/Handle"}}}],
+         "children": [{"name": "Fill", "components": [{"RectTransform": {}}]},
+                      {"name": "Handle", "components": [{"RectTransform": {}}]}]},
         {"name": "List", "components": [
-            {"type": "RectTransform", "sizeDelta": [300, 300]},
-            {"type": "ScrollView", "content": {"ref": "Canvas/List/Content"}, "inertia": false,
-             "decelerationRate": 0.5}],
+            {"RectTransform": {"sizeDelta": [300, 300]}},
+            {"ScrollView": {"content": {"ref": "Canvas/List/Content"}, "inertia": false,
+             "decelerationRate": 0.5}}],
          "children": [{"name": "Content", "components": [
-            {"type": "RectTransform"},
-            {"type": "LayoutGroup", "direction": "Horizontal", "spacing": 8,
-             "padding": {"left": 4, "top": 2}, "childAlignment": "LowerRight", "fitToContents": true}]}]}]}
+            {"RectTransform": {}},
+            {"LayoutGroup": {"direction": "Horizontal", "spacing": 8,
+             "padding": {"left": 4, "top": 2}, "childAlignment": "LowerRight", "fitToContents": true}}]}]}]}
 ])";
 
 // With a UI system, so layout passes run each frame.
@@ -280,9 +280,9 @@ TEST_F(ComponentData, EveryComponentWorksInATemplateInstance) {
 
 TEST_F(ComponentData, CurveFieldsReadEveryFormAndNameTheFieldOnError) {
     Object& t = AssetDatabase::Get().LoadTemplateText("templates/Curves", R"({"name": "C", "children": [
-            {"name": "Keys", "components": [{"type": "Curved", "curve": {"keys": [[0, 0], [1, 2]], "postWrapMode": "Loop"}}]},
-            {"name": "Line", "components": [{"type": "Curved", "curve": [1, 3]}]},
-            {"name": "Flat", "components": [{"type": "Curved", "curve": 4}]}]})");
+            {"name": "Keys", "components": [{"Curved": {"curve": {"keys": [[0, 0], [1, 2]], "postWrapMode": "Loop"}}}]},
+            {"name": "Line", "components": [{"Curved": {"curve": [1, 3]}}]},
+            {"name": "Flat", "components": [{"Curved": {"curve": 4}}]}]})");
     const auto& keys = Find(t, "Keys").GetComponent<fixture::Curved>()->curve;
     EXPECT_EQ(keys.Length(), 2u);
     EXPECT_EQ(keys.PostWrapMode(), engine::WrapMode::Loop);
@@ -291,7 +291,7 @@ TEST_F(ComponentData, CurveFieldsReadEveryFormAndNameTheFieldOnError) {
     try {
         AssetDatabase::Get().LoadTemplateText(
             "templates/BadCurve",
-            R"({"name": "Bad", "components": [{"type": "Curved", "curve": {"keys": "no"}}]})");
+            R"({"name": "Bad", "components": [{"Curved": {"curve": {"keys": "no"}}}]})");
         FAIL() << "a malformed curve was accepted";
     } catch (const engine::LoadError& e) {
         const std::string what = e.what();
@@ -305,11 +305,11 @@ TEST_F(ComponentData, WrongValuesNameTheComponentAndField) {
         const char* component;
         const char* field;
     } cases[] = {
-        {R"({"type": "Image", "fillMethod": "Diagonal"})", "fillMethod"},
-        {R"({"type": "Camera", "cullingMask": ["Nowhere"]})", "cullingMask"},
-        {R"({"type": "SpriteRenderer", "sprite": "Meshes/Wheel"})", "sprite"},
-        {R"({"type": "Animator", "parameters": [{"name": "X", "type": "Vector"}]})", "parameters"},
-        {R"({"type": "LayoutGroup", "padding": {"middle": 1}})", "padding"},
+        {R"({"Image": {"fillMethod": "Diagonal"}})", "fillMethod"},
+        {R"({"Camera": {"cullingMask": ["Nowhere"]}})", "cullingMask"},
+        {R"({"SpriteRenderer": {"sprite": "Meshes/Wheel"}})", "sprite"},
+        {R"({"Animator": {"parameters": [{"name": "X", "type": "Vector"}]}})", "parameters"},
+        {R"({"LayoutGroup": {"padding": {"middle": 1}}})", "padding"},
     };
     for (const auto& c : cases) {
         try {

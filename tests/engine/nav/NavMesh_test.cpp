@@ -1,3 +1,4 @@
+#include "engine/render/Mesh.h"
 #include "tests/engine/nav/NavTestWorld.h"
 
 #include <cmath>
@@ -89,6 +90,21 @@ TEST_F(NavTestWorld, RotatedObstacleCarvesItsOwnShapeNotItsBounds) {
     ASSERT_LT(std::abs(across.z), 1.77f);
     EXPECT_FALSE(engine::NavMesh::SamplePosition(along, 0.3f, nullptr));
     EXPECT_TRUE(engine::NavMesh::SamplePosition(across, 0.3f, nullptr));
+}
+
+// An obstacle given no size carves its object's mesh box, centre included.
+TEST_F(NavTestWorld, AnObstacleWithoutASizeCarvesItsMeshBox) {
+    Floor({0, 0, 0}, {20, 0, 20});
+    engine::Object& shelf = world->CreateObject("Shelf");
+    auto& mesh = shelf.AddComponent<engine::MeshFilter>();
+    mesh.size = {2, 2, 6};
+    mesh.center = {4, 1, 0};
+    auto& obstacle = shelf.AddComponent<engine::NavObstacle>();
+    EXPECT_EQ(obstacle.Size(), glm::vec3(2, 2, 6));
+    EXPECT_EQ(obstacle.Center(), glm::vec3(4, 1, 0));
+    Surface();
+    EXPECT_FALSE(engine::NavMesh::SamplePosition({4, 0, 2.5f}, 0.3f, nullptr)) << "inside the mesh box";
+    EXPECT_TRUE(engine::NavMesh::SamplePosition({0, 0, 0}, 0.3f, nullptr)) << "the object's origin is clear";
 }
 
 TEST_F(NavTestWorld, OnlyActiveGeometryCounts) {

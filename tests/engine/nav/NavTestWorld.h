@@ -46,7 +46,7 @@ protected:
         o.GetTransform().SetPosition(center);
         o.GetTransform().SetEulerAngles({0.0f, yawDegrees, 0.0f});
         auto& b = o.AddComponent<engine::NavObstacle>();
-        b.size = size;
+        b.SetSize(size);
         return b;
     }
 

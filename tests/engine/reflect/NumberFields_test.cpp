@@ -80,11 +80,12 @@ using fixture::Gauge;
 
 class NumberFields : public engine::testing::TestWorld {
 protected:
-    // Loads {"objects": [{"name": "Garage", "children": [{"name": "Lift", components: [Gauge + fields]}]}]}.
+    // Loads {"objects": [{"name": "Garage", "children": [{"name": "Lift", components: [{Gauge:
+    // {fields}}]}]}]}.
     Gauge& Load(const std::string& fields) {
         const std::string text =
-            R"({"objects": [{"name": "Garage", "children": [{"name": "Lift", "components": [{"type": "Gauge")" +
-            (fields.empty() ? "" : ", " + fields) + "}]}]}]}";
+            R"({"objects": [{"name": "Garage", "children": [{"name": "Lift", "components": [{"Gauge": {)" +
+            fields + "}}]}]}]}";
         engine::Scene& scene = world().CreateScene("Test", "Scenes/Test", 3);
         AssetDatabase::Get().LoadSceneText("Scenes/Test.json", text, scene);
         engine::Transform* lift = scene.RootObjects().at(0)->GetTransform().Find("Lift");
