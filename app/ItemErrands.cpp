@@ -63,11 +63,30 @@ bool ItemErrands::ForQuest(AQuest& quest, StackComponent& carried, Target& out) 
     return false;
 }
 
-// A bin or drop point that takes one of the kinds carried other than `keep`.
+// Somewhere that takes one of the kinds carried other than `keep`: a shelf or converter that
+// uses it, else a bin or drop point.
 bool ItemErrands::ClearFor(StackableId keep, StackComponent& carried, Target& out) {
+    auto other = [&](StackableId k) { return k != keep && Carries(carried, k); };
+    for (ModelStackableConverterMemo* memo : ModelStackableConverterMemo::Filter().Items()) {
+        if (memo->Level() <= 0 || !Working(*memo)) continue;
+        for (StackableId need : memo->GetNeed())
+            if (other(need))
+                for (const StackableConverterSourceData& source : memo->sources)
+                    if (source.sourceId == need) {
+                        out = At(StationUtil::Point(source.stackSourcePoint, *memo),
+                                 memo->radiusSource * kInside);
+                        return true;
+                    }
+    }
+    for (ModelStackableConverter* converter : ModelStackableConverter::Filter().Items())
+        if (converter->Level() > 0 && Working(*converter) && other(converter->sourceId) &&
+            converter->QueueCount.Value() < converter->capacity) {
+            out =
+                At(StationUtil::Point(converter->interactionPoint, *converter), converter->radius * kInside);
+            return true;
+        }
     auto takes = [&](const std::vector<StackableId>& kinds) {
-        return std::any_of(kinds.begin(), kinds.end(),
-                           [&](StackableId k) { return k != keep && Carries(carried, k); });
+        return std::any_of(kinds.begin(), kinds.end(), other);
     };
     for (GarbageBox* box : GarbageBox::Filter().Items())
         if (Working(*box) && takes(box->sourceIds)) {
