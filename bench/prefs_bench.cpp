@@ -77,8 +77,13 @@ struct FrameTimes {
 double g_storeFrameSeconds = 0; // the store's mean frame, for the naive run's ratio
 
 // One frame: `distinct` saves change 60 different keys, otherwise the same key 60 times.
+// `save_calls` 0 changes the keys without calling Save(): the store commits every change at the
+// end of its frame anyway, and must still do so in one commit. `changes` 0 is a frame that
+// changes nothing, the cost the end-of-frame check adds to every frame.
 void BM_StoreFrame(benchmark::State& state) {
     const bool distinct = state.range(0) != 0;
+    const bool callsSave = state.range(1) != 0;
+    const bool changes = state.range(2) != 0;
     engine::SetLogSink([](engine::LogLevel, std::string_view) {});
     TempDir dir;
     engine::Prefs prefs;
@@ -93,11 +98,17 @@ void BM_StoreFrame(benchmark::State& state) {
     engine::World world(std::make_unique<engine::VirtualClock>(1.0 / 60));
     uint64_t frame = 0;
     world.AddHook(engine::Phase::Update, "saves", [&] {
-        for (int i = 0; i < kSavesPerFrame; ++i) {
+        for (int i = 0; changes && i < kSavesPerFrame; ++i) {
             prefs.SetString(Key(distinct ? i : 0), Text(frame, i));
-            prefs.Save();
+            if (callsSave) prefs.Save();
         }
     });
+    // The first change registers the end-of-frame commit; an idle run needs one to measure.
+    if (!changes) {
+        world.AddHook(engine::Phase::Update, "first", [&] {
+            if (frame == 1) prefs.SetInt("first", 1);
+        });
+    }
     FrameTimes times;
     const uint64_t commitsBefore = prefs.CommitCount();
     for (auto _ : state) {
@@ -110,14 +121,16 @@ void BM_StoreFrame(benchmark::State& state) {
     }
     state.counters["commits/frame"] = double(prefs.CommitCount() - commitsBefore) / double(times.frames);
     state.counters["slowest_ms"] = times.slowest * 1e3;
-    if (distinct) g_storeFrameSeconds = times.total / double(times.frames);
+    if (distinct && callsSave) g_storeFrameSeconds = times.total / double(times.frames);
     prefs.Close();
     engine::SetLogSink({});
 }
 BENCHMARK(BM_StoreFrame)
-    ->ArgName("distinct_keys")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"distinct_keys", "save_calls", "changes"})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->Args({1, 0, 1})
+    ->Args({1, 0, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

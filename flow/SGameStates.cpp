@@ -1,5 +1,7 @@
 #include "flow/SGameStates.h"
 
+#include <algorithm>
+
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
@@ -103,7 +105,7 @@ void SGameLevelPlay::Exit() {
 
 void SGameLevelWin::Enter() {
     ServiceGameCore& core = *Context();
-    core.Level.SetValue(core.Level.Value() + 1);
+    core.Level.SetValue(std::min(core.Level.Value(), ServiceGameCore::MaxLevel - 1) + 1);
     if (auto* player = Locator::Resolve<IPlayer>())
         if (auto type = player->GetLootType()) player->ClearBalance(*type);
     engine::Prefs::Get().SetInt("StartAmount", 0);

@@ -1,5 +1,7 @@
 #include "flow/ServiceGameCore.h"
 
+#include <algorithm>
+
 #include "engine/reflect/Reflect.h"
 #include "flow/SGameStates.h"
 #include "foundation/Locator.h"
@@ -21,7 +23,8 @@ void ServiceGameCore::Describe(engine::TypeBuilder<ServiceGameCore>& t) {
 void ServiceGameCore::StartGame() {
     // The game core never detaches: a later core simply replaces it.
     Locator::Single<IGameCore>().Attach(this);
-    ObservableUtils::ConnectPref(Level, "Level", 0);
+    ObservableUtils::ConnectPref(Level, "Level", 0,
+                                 [](int level) { return level < 0 ? 0 : std::min(level, MaxLevel); });
     _fsm = std::make_unique<Fsm<ServiceGameCore*, SGameAbstract>>(
         this, std::make_unique<SGameInit>(), [this](SGameAbstract& s) {
             if (StateName.Value() == s.Name()) StateName.Touch();

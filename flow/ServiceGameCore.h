@@ -20,8 +20,11 @@ public:
     ServiceGameCore();
     ~ServiceGameCore() override;
 
-    // The current level, from 0; persisted under "Level".
+    // The current level, from 0; persisted under "Level". [Limits: 0 <= Level <= MaxLevel]
     ObservableData<int> Level;
+    // Far beyond what anyone plays: a stored level above it can only come from a damaged or
+    // edited store, and winning it stays there instead of wrapping to a negative level.
+    static constexpr int MaxLevel = 1'000'000;
     // The name of the state last entered ("SGameInit" ...), for views and diagnostics.
     ObservableData<std::string> StateName;
     // Why the last level load failed (file, object path, field and problem); empty while none has.

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -22,24 +24,31 @@ int Saturate(int64_t v) {
     return static_cast<int>(v);
 }
 
-std::map<std::string, int, std::less<>> ParseRecord(const std::string& text) {
-    const auto fail = [](const std::string& why) {
-        return PrefValueError("Preference \"" + std::string(LootableBalance::Key) +
-                              "\" does not hold a balance record: " + why);
-    };
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) throw fail("not JSON");
-    if (!j.is_object()) throw fail("not a JSON object");
+// The record in `text`, each amount brought to the nearest sound one: a kind cannot be owed
+// (a negative amount is none) and amounts stop at the int range. `problems` lists what had to
+// change; a text that is not a JSON object gives an empty balance.
+std::map<std::string, int, std::less<>> ParseRecord(const std::string& text, std::string& problems) {
     std::map<std::string, int, std::less<>> data;
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        problems = j.is_discarded() ? "is not JSON" : "is not a JSON object";
+        return data;
+    }
+    const auto note = [&](const std::string& guid, const char* what) {
+        problems += (problems.empty() ? "has " : ", ") + std::string(what) + " for \"" + guid + "\"";
+    };
     for (const auto& [guid, value] : j.items()) {
-        bool fits = false;
-        if (value.is_number_unsigned())
-            fits = value.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max());
-        else if (value.is_number_integer())
-            fits = value.get<int64_t>() >= std::numeric_limits<int>::min() &&
-                   value.get<int64_t>() <= std::numeric_limits<int>::max();
-        if (!fits) throw fail("the amount of \"" + guid + "\" is not a 32-bit whole number");
-        data.emplace(guid, static_cast<int>(value.get<int64_t>()));
+        if (value.is_number_unsigned()) {
+            const uint64_t v = value.get<uint64_t>();
+            if (v > uint64_t(std::numeric_limits<int>::max())) note(guid, "an amount beyond the int range");
+            data.emplace(guid, Saturate(v > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(v)));
+        } else if (value.is_number_integer()) {
+            const int64_t v = value.get<int64_t>();
+            if (v < 0) note(guid, "a negative amount");
+            data.emplace(guid, v < 0 ? 0 : Saturate(v));
+        } else {
+            note(guid, "an amount that is not a whole number");
+        }
     }
     return data;
 }
@@ -57,12 +66,25 @@ void LootableBalance::OnDestroy() {
 
 void LootableBalance::Load() {
     _data.clear();
-    const std::string stored = engine::Prefs::Get().GetString(Key);
-    if (stored.empty()) {
+    engine::Prefs& prefs = engine::Prefs::Get();
+    if (!prefs.HasKey(Key)) {
         _balanceLabel.SetValue("0");
         return;
     }
-    _data = ParseRecord(stored);
+    const std::optional<engine::Prefs::Value> stored = prefs.Find(Key);
+    const std::string* text = std::get_if<std::string>(&*stored);
+    std::string problems;
+    if (!text)
+        problems = "is not a text";
+    else if (!text->empty())
+        _data = ParseRecord(*text, problems);
+    if (!problems.empty())
+        ObservableUtils::ReportUnsoundPref(Key, ObservableUtils::detail::DescribeStored(std::string(Key)),
+                                           problems, nlohmann::json(_data).dump());
+    if (text && text->empty()) {
+        _balanceLabel.SetValue("0");
+        return;
+    }
     SaveAndRefresh();
 }
 

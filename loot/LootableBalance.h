@@ -26,8 +26,8 @@ public:
 
     // Reads the stored balance into memory: an absent or empty record is an empty balance
     // (label "0"); a readable one is written back at once. A record that is not a JSON object
-    // of kind to whole amount throws PrefValueError and leaves the balance empty, the label
-    // unset and the stored text untouched until the next change.
+    // is reported and read as an empty balance; a negative amount as none, one beyond the int
+    // range as the largest int, one that is not a whole number as none (each reported too).
     void Load();
     // The amounts by kind guid, in guid order.
     const std::map<std::string, int, std::less<>>& Amounts() const { return _data; }

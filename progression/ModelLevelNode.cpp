@@ -1,5 +1,7 @@
 #include "progression/ModelLevelNode.h"
 
+#include <algorithm>
+
 #include "engine/prefs/Prefs.h"
 #include "foundation/Locator.h"
 #include "progression/ModelLevelNodeTrigger.h"
@@ -40,7 +42,10 @@ void ModelLevelNode::EnsureLevel() {
     _binding = true;
     ModelLevelNode* p = parent.Get();
     if (p) p->EnsureLevel();
-    ObservableUtils::ConnectPref(_nodeLevel, PrefKey(id), 0);
+    // A level past the last upgrade is a fully upgraded node.
+    const int top = int(upgrades.size());
+    ObservableUtils::ConnectPref(_nodeLevel, PrefKey(id), 0,
+                                 [top](int level) { return std::clamp(level, 0, top); });
     if ((!p || p->_nodeLevel.Value() >= parentLevel) && _nodeLevel.Value() < initialLevel)
         _nodeLevel.SetValue(initialLevel);
     _binding = false;

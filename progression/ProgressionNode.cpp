@@ -1,5 +1,7 @@
 #include "progression/ProgressionNode.h"
 
+#include <algorithm>
+
 #include "engine/prefs/Prefs.h"
 #include "reactive/ObservableUtils.h"
 
@@ -29,7 +31,10 @@ void ProgressionNode::EnsureCreated() {
         p->EnsureCreated();
         p->_childNodes.push_back(weak_from_this());
     }
-    ObservableUtils::ConnectPref(_nodeLevel, PrefKey(guid), 0);
+    // A level past the last upgrade is a fully upgraded node.
+    const int top = int(upgrades.size());
+    ObservableUtils::ConnectPref(_nodeLevel, PrefKey(guid), 0,
+                                 [top](int level) { return std::clamp(level, 0, top); });
     if ((!parent || parent->_nodeLevel.Value() >= parentLevel) && _nodeLevel.Value() < initialLevel)
         _nodeLevel.SetValue(initialLevel);
     _creating = false;

@@ -41,7 +41,10 @@ void ServiceQuestQueue::OnCreate() {
     std::stable_sort(found.begin(), found.end(),
                      [](AQuest* a, AQuest* b) { return a->GetObject().SiblingIndex() < b->GetObject().SiblingIndex(); });
     _quests.assign(found.begin(), found.end());
-    ObservableUtils::ConnectPref(_questProgress, "QuestProgress", 0);
+    // Past the last quest is the same as all done; nothing before the first.
+    const int count = int(_quests.size());
+    ObservableUtils::ConnectPref(_questProgress, "QuestProgress", 0,
+                                 [count](int step) { return std::clamp(step, 0, count); });
     StartQuest();
     LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceQuestQueue::Tick>(this), _tick);
 }

@@ -8,7 +8,8 @@
 namespace game {
 
 ObservableBalance::ObservableBalance(std::string_view type) : ObservableData<int>(0) {
-    ObservableUtils::ConnectPref(*this, type, 0);
+    // Nothing can be owed.
+    ObservableUtils::ConnectPref(*this, type, 0, [](int amount) { return amount < 0 ? 0 : amount; });
 }
 
 bool ObservableBalance::CanPay(int amount) const {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -289,8 +290,9 @@ struct Prefs::FrameCommit {
     }
     void Forget(Prefs& p) { std::erase(stores, &p); }
     void Run() {
+        // Anything still uncommitted is due, so a commit that failed is tried again every frame.
         for (Prefs* p : stores)
-            if (p->_saveRequested) p->Commit();
+            if (p->_saveRequested || p->HasUncommittedChanges()) p->Commit();
     }
 
     std::vector<Prefs*> stores;
@@ -356,6 +358,7 @@ void Prefs::Store(std::string_view key, Value v) {
         it = _values.emplace(std::string(key), std::move(v)).first;
     }
     if (_dirty.find(key) == _dirty.end()) _dirty.insert(it->first);
+    RequestCommitAtEndOfFrame();
 }
 
 void Prefs::SetInt(std::string_view key, int v) {
@@ -377,12 +380,14 @@ void Prefs::DeleteKey(std::string_view key) {
     if (it == _values.end()) return;
     if (_dirty.find(key) == _dirty.end()) _dirty.insert(it->first);
     _values.erase(it);
+    RequestCommitAtEndOfFrame();
 }
 
 void Prefs::DeleteAll() {
     _values.clear();
     _dirty.clear();
     _wipe = true;
+    RequestCommitAtEndOfFrame();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -398,13 +403,22 @@ void Prefs::Save() {
     Commit();
 }
 
+// Called on every change, so it stays a slot lookup and a search of a list of one or two.
 void Prefs::RequestCommitAtEndOfFrame() {
-    World::Current().System<FrameCommit>().Request(*this);
+    World* w = World::CurrentOrNull();
+    if (w && w->InFrame()) w->System<FrameCommit>().Request(*this);
 }
 
 bool Prefs::CommitNow() {
     return Commit();
 }
+
+namespace {
+bool OutOfSpace(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR;
+}
+} // namespace
 
 bool Prefs::Commit() {
     _saveRequested = false;
@@ -414,6 +428,41 @@ bool Prefs::Commit() {
         _wipe = false;
         return true;
     }
+    Db& d = *_db;
+    // Retries come every frame: waiting for a file another program holds would stall each one.
+    if (_commitFailing) sqlite3_busy_timeout(d.db, 0);
+    std::string error;
+    int rc = WriteChanges(error);
+    if (OutOfSpace(rc)) {
+        // A log folded back and emptied gives its space to the next transaction, which may be
+        // all a nearly full disk needs.
+        sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        rc = WriteChanges(error);
+    }
+    if (rc != SQLITE_OK) {
+        if (!_commitFailing)
+            LogError("preferences: could not save to " + Quoted(_path) + ": " + error +
+                     "; the changes stay in memory and every frame retries them");
+        _commitFailing = true;
+        return false;
+    }
+    if (d.checkpointer) {
+        if (std::string e = d.checkpointer->TakeError(); !e.empty())
+            LogWarning("preferences: could not fold the log of " + Quoted(_path) + " into it: " + e);
+    }
+    if (_commitFailing) {
+        sqlite3_busy_timeout(d.db, kBusyTimeoutMs);
+        LogInfo("preferences: saving to " + Quoted(_path) + " works again");
+    }
+    _commitFailing = false;
+    _dirty.clear();
+    _wipe = false;
+    ++_commitCount;
+    return true;
+}
+
+// One transaction with every changed key; rolled back when any step fails.
+int Prefs::WriteChanges(std::string& error) {
     Db& d = *_db;
     int rc = d.Run(d.begin);
     if (rc == SQLITE_OK && _wipe) rc = d.Run(d.removeAll);
@@ -443,24 +492,10 @@ bool Prefs::Commit() {
     }
     if (rc == SQLITE_OK) rc = d.Run(d.commit);
     if (rc != SQLITE_OK) {
-        const std::string error = d.Error();
+        error = d.Error(); // before the rollback replaces it
         if (!sqlite3_get_autocommit(d.db)) d.Run(d.rollback);
-        if (!_commitFailing)
-            LogError("preferences: could not save to " + Quoted(_path) + ": " + error +
-                     "; the changes stay in memory and the next save retries them");
-        _commitFailing = true;
-        return false;
     }
-    if (d.checkpointer) {
-        if (std::string error = d.checkpointer->TakeError(); !error.empty())
-            LogWarning("preferences: could not fold the log of " + Quoted(_path) + " into it: " + error);
-    }
-    if (_commitFailing) LogInfo("preferences: saving to " + Quoted(_path) + " works again");
-    _commitFailing = false;
-    _dirty.clear();
-    _wipe = false;
-    ++_commitCount;
-    return true;
+    return rc;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -526,6 +561,11 @@ Prefs::OpenResult Prefs::TryOpen(const std::string& path, std::string& reason) {
         return IsCorruption(code) ? OpenResult::Unreadable : OpenResult::Failed;
     };
 
+    // SQLite falls back to reading a file it may not write; the store needs to write.
+    if (sqlite3_db_readonly(d->db, "main") == 1) {
+        reason = "the file or its folder is read-only";
+        return OpenResult::Failed;
+    }
     int rows = 0;
     const std::string check = d->QueryText("PRAGMA quick_check", rc, &rows);
     if (rc != SQLITE_OK) return fail(rc, d->Error());
@@ -601,18 +641,108 @@ Prefs::OpenResult Prefs::TryOpen(const std::string& path, std::string& reason) {
 
 namespace {
 
-// Renames `path` and its sidecar files to a free "<path>.unreadable-<time>[-n]". Returns the new
-// name, or empty (with `error`) when the main file could not be moved.
-std::string MoveAside(const std::string& path, std::string& error) {
-    const std::string base = path + ".unreadable-" + Timestamp();
+// "file:" URI of a path, for opening with query parameters.
+std::string FileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", unsigned(static_cast<unsigned char>(c)));
+            uri += hex;
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
+} // namespace
+
+// Reads the rows of `path` without writing anything beside it. A store in WAL mode is first
+// read with its log (which needs its -shm file to exist or be creatable), else as the main
+// file alone: that misses only commits a killed run left in the log.
+bool Prefs::ReadWithoutWriting(const std::string& path, std::string& reason) {
+    if (!Exists(path)) {
+        reason = "there is no such file";
+        return false;
+    }
+    for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        Db d;
+        int rc = sqlite3_open_v2((FileUri(path) + query).c_str(), &d.db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(d.db, 1);
+            sqlite3_db_config(d.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_busy_timeout(d.db, kBusyTimeoutMs);
+        }
+        int rows = 0;
+        const std::string check = rc == SQLITE_OK ? d.QueryText("PRAGMA quick_check", rc, &rows) : "";
+        if (rc != SQLITE_OK) {
+            reason = d.Error();
+            continue;
+        }
+        if (rows != 1 || check != "ok") {
+            reason = "it fails its integrity check (" + check + ")";
+            return false;
+        }
+        const std::string appId = d.QueryText("PRAGMA application_id", rc);
+        const std::string foreign = d.QueryText("SELECT group_concat(type || ' ' || name, ', ') FROM "
+                                                "sqlite_schema WHERE NOT (type='table' AND name='prefs')",
+                                                rc);
+        if (rc != SQLITE_OK) {
+            reason = d.Error();
+            continue;
+        }
+        if ((appId != "0" && appId != std::to_string(kApplicationId)) || !foreign.empty()) {
+            reason = "it is another program's database";
+            return false;
+        }
+        int tables = 0;
+        d.QueryText("SELECT name FROM sqlite_schema WHERE type='table' AND name='prefs'", rc, &tables);
+        if (rc == SQLITE_OK && tables > 0) rc = LoadRows(d.db, path, _values);
+        if (rc == SQLITE_OK) return true;
+        _values.clear();
+        reason = d.Error();
+    }
+    return false;
+}
+
+namespace {
+
+// A name "<path>.<tag>-<time>[-n]" that neither a file nor its sidecars use.
+std::string FreeAsideName(const std::string& path, const char* tag) {
+    const std::string base = path + "." + tag + "-" + Timestamp();
     std::string aside = base;
     for (int n = 2;; ++n) {
         bool taken = Exists(aside);
         for (const char* s : kSidecars)
             taken = taken || Exists(aside + s);
-        if (!taken) break;
+        if (!taken) return aside;
         aside = base + "-" + std::to_string(n);
     }
+}
+
+// Copies `path`, then its log, byte for byte to a free "<path>.before-repair-<time>[-n]".
+// In that order the copy is whole: a checkpoint running meanwhile only writes pages into the
+// main file that the log still holds, and the log itself changes only with our own commits.
+std::string CopyAside(const std::string& path, std::string& error) {
+    const std::string aside = FreeAsideName(path, "before-repair");
+    std::error_code ec;
+    fs::copy_file(path, aside, ec);
+    if (!ec && Exists(path + "-wal")) fs::copy_file(path + "-wal", aside + "-wal", ec);
+    if (ec) {
+        error = ec.message();
+        fs::remove(aside, ec);
+        fs::remove(aside + "-wal", ec);
+        return {};
+    }
+    return aside;
+}
+
+// Renames `path` and its sidecar files to a free "<path>.unreadable-<time>[-n]". Returns the new
+// name, or empty (with `error`) when the main file could not be moved.
+std::string MoveAside(const std::string& path, std::string& error) {
+    const std::string aside = FreeAsideName(path, "unreadable");
     std::error_code ec;
     fs::rename(path, aside, ec);
     if (ec) {
@@ -642,8 +772,12 @@ bool Prefs::Open(const std::string& path) {
     _wipe = false;
     _saveRequested = false;
     _commitFailing = false;
+    _unavailable = false;
+    _repairCopyTried = false;
+    _repairCopy.clear();
     _movedAside.clear();
     if (path.empty()) {
+        _unavailable = true;
         LogError("preferences: no file named; keeping them in memory only");
         return false;
     }
@@ -651,6 +785,7 @@ bool Prefs::Open(const std::string& path) {
     std::error_code ec;
     if (!parent.empty()) fs::create_directories(parent, ec);
     if (ec) {
+        _unavailable = true;
         LogError("preferences: cannot create the folder " + Quoted(parent.string()) + ": " + ec.message() +
                  "; keeping them in memory only");
         return false;
@@ -665,6 +800,7 @@ bool Prefs::Open(const std::string& path) {
             LogError("preferences: " + Quoted(path) + " is not a readable preference store (" + reason +
                      ") and could not be moved aside (" + error +
                      "); keeping them in memory only and leaving the file untouched");
+            _unavailable = true;
             return false;
         }
         _movedAside = aside;
@@ -675,12 +811,38 @@ bool Prefs::Open(const std::string& path) {
     if (result != OpenResult::Ok) {
         _db.reset();
         _values.clear();
+        _unavailable = true;
+        std::string readReason;
+        if (ReadWithoutWriting(path, readReason)) {
+            LogError("preferences: cannot write to " + Quoted(path) + " (" + reason +
+                     "); playing on with the " + std::to_string(_values.size()) +
+                     " values read from it, which will not be saved");
+            return false;
+        }
         LogError("preferences: cannot open " + Quoted(path) + " (" + reason +
                  "); keeping them in memory only and leaving the file untouched");
         return false;
     }
     _path = path;
     return true;
+}
+
+Prefs::SaveStatus Prefs::Status() const {
+    if (_unavailable) return SaveStatus::Unavailable;
+    if (_commitFailing) return SaveStatus::Failing;
+    return SaveStatus::Ok;
+}
+
+void Prefs::ReportUnsoundValue(std::string_view what) {
+    std::string note;
+    if (_db && !_repairCopyTried) {
+        _repairCopyTried = true;
+        std::string error;
+        _repairCopy = CopyAside(_path, error);
+        note = _repairCopy.empty() ? "; could not keep a copy of the store (" + error + ")"
+                                   : "; the store as it was is kept in " + Quoted(_repairCopy);
+    }
+    LogError("preferences: " + std::string(what) + note);
 }
 
 } // namespace engine

@@ -33,7 +33,8 @@ public:
     int GetInt(std::string_view key, int defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
-    // Setting a key to the value and kind it already holds changes nothing.
+    // Setting a key to the value and kind it already holds changes nothing. A change made inside
+    // a running frame reaches disk at the end of that frame, with or without Save().
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
@@ -43,6 +44,7 @@ public:
     // Asks for the changed keys (set or deleted since the last commit) to reach disk. Inside a
     // running frame they are committed once, at the end of that frame, however often Save() is
     // called; outside a frame (no World, or between World::Step calls) they are committed now.
+    // A commit that fails is retried at the end of every later frame until it succeeds.
     void Save();
 
     using Value = std::variant<int, float, std::string>;
@@ -56,8 +58,10 @@ public:
     // Closes any open file (committing it), creates missing directories, opens `path` and
     // replaces the values in memory with the file's. A file that is not a readable preference
     // store is renamed aside ("<path>.unreadable-<time>", with its -wal and -shm files), which
-    // is logged, and the store starts empty in a new file. Returns false, leaving the store
-    // memory-only and empty, when the file cannot be opened at all (then it is left untouched).
+    // is logged, and the store starts empty in a new file. Returns false when the file cannot be
+    // opened for writing (a read-only folder, a full disk): the values it holds are then read
+    // if they can be, the store keeps them in memory only, the file is left untouched and
+    // Status() is Unavailable.
     bool Open(const std::string& path);
     // Commits every changed key, then closes the file; the values stay in memory.
     void Close();
@@ -78,6 +82,23 @@ public:
     // Runs SQLite's full integrity check on the open file; false when closed or damaged.
     bool CheckIntegrity();
 
+    // Whether changes reach disk.
+    enum class SaveStatus {
+        Ok,          // they do, or the store was never given a file
+        Failing,     // the last commit failed (a full disk); changes stay pending, retried every frame
+        Unavailable, // the last Open could not get a writable file: changes stay in memory
+    };
+    SaveStatus Status() const;
+
+    // --- Values that make no sense ---
+    // Logs `what` (the key, the value found and the value used instead) as an error. The first
+    // report for an open file copies it byte for byte, with its log, to
+    // "<path>.before-repair-<time>" so that what was stored can be looked at later; the caller
+    // then replaces the value, which reaches disk no earlier than the end of the frame.
+    void ReportUnsoundValue(std::string_view what);
+    // Where the first report copied the open file, or empty.
+    const std::string& RepairCopyPath() const { return _repairCopy; }
+
 private:
     struct Db;
     enum class OpenResult;
@@ -89,6 +110,8 @@ private:
     void RequestCommitAtEndOfFrame();
     bool Commit();
     OpenResult TryOpen(const std::string& path, std::string& reason);
+    bool ReadWithoutWriting(const std::string& path, std::string& reason);
+    int WriteChanges(std::string& error);
 
     std::map<std::string, Value, std::less<>> _values;
     // Keys set or deleted since the last commit; a key missing from _values is deleted on disk.
@@ -102,6 +125,10 @@ private:
     std::string _movedAside;
     uint64_t _commitCount = 0;
     bool _commitFailing = false;
+    bool _unavailable = false;
+    // A copy was attempted for the open file (once, even when it failed).
+    bool _repairCopyTried = false;
+    std::string _repairCopy;
 };
 
 } // namespace engine

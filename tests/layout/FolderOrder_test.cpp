@@ -71,9 +71,11 @@ TEST(FolderOrder, EngineFoldersIncludeOnlyFromTheirOwnOrLowerTiersAndNoGameCode)
     for (const auto& tier : kEngineTiers)
         listed.insert(tier.begin(), tier.end());
     for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::path(GS_SOURCE_DIR) / "engine"))
-        if (entry.is_directory())
+         std::filesystem::directory_iterator(std::filesystem::path(GS_SOURCE_DIR) / "engine")) {
+        if (entry.is_directory()) {
             EXPECT_TRUE(listed.count("engine/" + entry.path().filename().string())) << entry.path();
+        }
+    }
 
     std::set<std::string> files;
     const auto includes = layout::ScanTree(GS_SOURCE_DIR, {"engine"}, &files);

@@ -75,49 +75,47 @@ TEST_F(LootableBalanceTest, RecordSurvivesARestartAndAFrameOfChangesCostsOneComm
 
 struct StoredCase {
     const char* stored;
-    bool readable;
+    bool reported;
+    const char* record; // what the store holds after loading; nullptr: as it was
     const char* label;
 };
 
 class StoredRecord : public LootableBalanceTest, public ::testing::WithParamInterface<StoredCase> {};
 
-TEST_P(StoredRecord, LoadsOrFailsWithAnEmptyBalance) {
+TEST_P(StoredRecord, LoadsTheNearestSoundBalance) {
     const StoredCase& c = GetParam();
     Prefs::Get().SetString(LootableBalance::Key, c.stored);
     LogCapture log;
     LootableBalance& balance = MakeBalance();
-    EXPECT_EQ(Locator::Resolve<ILootableBalance>(), &balance) << "attached even when the load fails";
+    EXPECT_EQ(Locator::Resolve<ILootableBalance>(), &balance);
     EXPECT_EQ(balance.BalanceLabel().Value(), c.label);
-    if (c.readable) {
+    EXPECT_EQ(Prefs::Get().GetString(LootableBalance::Key), c.record ? c.record : c.stored);
+    if (!c.reported) {
         EXPECT_TRUE(log.Lines().empty());
         return;
     }
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_NE(log.Lines()[0].text.find("___lootable_balance"), std::string::npos) << log.Lines()[0].text;
-    EXPECT_TRUE(balance.Amounts().empty());
-    EXPECT_EQ(Prefs::Get().GetString(LootableBalance::Key), c.stored)
-        << "left as it was until the next change";
     balance.Receive(*money, 2);
-    EXPECT_EQ(Prefs::Get().GetString(LootableBalance::Key), "{\"money\":2}");
-    EXPECT_EQ(balance.BalanceLabel().Value(), "2");
+    EXPECT_GE(balance.GetAmount(*money), 2) << "the balance works on";
 }
 
 const StoredCase kStored[] = {
-    {"", true, "0"},
-    {"{}", true, "0"},
-    {"{\"money\":12}", true, "12"},
-    {"{\"money\":-4,\"gems\":3}", true, "3-4"},
-    {"{\"money\":2147483647}", true, "2147483647"},
-    {"not json", false, ""},
-    {"{\"money\":", false, ""},
-    {"[1,2]", false, ""},
-    {"null", false, ""},
-    {"12", false, ""},
-    {"{\"money\":\"12\"}", false, ""},
-    {"{\"money\":1.5}", false, ""},
-    {"{\"money\":true}", false, ""},
-    {"{\"money\":2147483648}", false, ""},
-    {"{\"money\":{\"a\":1}}", false, ""},
+    {"", false, nullptr, "0"},
+    {"{}", false, nullptr, "0"},
+    {"{\"money\":12}", false, nullptr, "12"},
+    {"{\"money\":2147483647}", false, nullptr, "2147483647"},
+    {"{\"money\":-4,\"gems\":3}", true, "{\"gems\":3,\"money\":0}", "30"},
+    {"{\"money\":2147483648}", true, "{\"money\":2147483647}", "2147483647"},
+    {"{\"money\":\"12\",\"gems\":1}", true, "{\"gems\":1}", "1"},
+    {"{\"money\":1.5}", true, "{}", "0"},
+    {"{\"money\":true}", true, "{}", "0"},
+    {"{\"money\":{\"a\":1}}", true, "{}", "0"},
+    {"not json", true, "{}", "0"},
+    {"{\"money\":", true, "{}", "0"},
+    {"[1,2]", true, "{}", "0"},
+    {"null", true, "{}", "0"},
+    {"12", true, "{}", "0"},
 };
 INSTANTIATE_TEST_SUITE_P(Records, StoredRecord, ::testing::ValuesIn(kStored));
 

@@ -14,7 +14,6 @@
 #include "progression/ServiceLevelProgress.h"
 #include "quests/ModelUIQuestQueue.h"
 #include "quests/ServiceQuestQueue.h"
-#include "progression/IUISettings.h"
 #include "tests/common/LogCapture.h"
 #include "tests/progression/ProgressionFixture.h"
 

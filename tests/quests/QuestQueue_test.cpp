@@ -15,8 +15,8 @@
 #include "quests/QuestConditionalObject.h"
 #include "quests/ServiceQuestQueue.h"
 #include "services/SdkAnalyticsProvider.h"
-#include "stacking/ICamera.h"
 #include "services/ServiceAnalytics.h"
+#include "stacking/ICamera.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestWorld.h"
 

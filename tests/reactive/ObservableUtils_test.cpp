@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -10,9 +11,11 @@
 #include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "reactive/ObservableData.h"
 #include "reactive/ObservableUtils.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/ObservableWatcher.h"
 
 namespace {
@@ -176,7 +179,7 @@ TEST_F(ConnectPrefTest, BindingTheSameKeyAgainKeepsOneWriter) {
     EXPECT_EQ(level.SubscriberCount(), 1u);
 }
 
-TEST_F(ConnectPrefTest, UnreadableStoredJsonThrowsAndBindsNothing) {
+TEST_F(ConnectPrefTest, UnreadableStoredJsonIsReportedAndReplacedByTheDefault) {
     const struct {
         const char* name;
         std::function<void(Prefs&)> store;
@@ -192,15 +195,42 @@ TEST_F(ConnectPrefTest, UnreadableStoredJsonThrowsAndBindsNothing) {
         SCOPED_TRACE(c.name);
         prefs.DeleteAll();
         c.store(prefs);
-        const Stored before = prefs.Find("tint");
         ObservableData<glm::vec4> tint(glm::vec4(1));
+        engine::testing::LogCapture log;
 
-        EXPECT_THAT([&] { ConnectPref(tint, "tint", glm::vec4(0)); },
-                    ::testing::ThrowsMessage<game::PrefValueError>(::testing::HasSubstr("\"tint\"")));
-        EXPECT_EQ(tint.Value(), glm::vec4(1));
-        EXPECT_EQ(tint.SubscriberCount(), 0u);
+        ConnectPref(tint, "tint", glm::vec4(0));
+        EXPECT_EQ(tint.Value(), glm::vec4(0));
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, "\"tint\" holds"), 1);
+        EXPECT_EQ(prefs.Find("tint"), Stored(V{Text("[0.0,0.0,0.0,0.0]")})) << "the default replaces it";
         tint.SetValue(glm::vec4(0.5f));
-        EXPECT_EQ(prefs.Find("tint"), before);
+        EXPECT_EQ(prefs.Find("tint"), Stored(V{Text("[0.5,0.5,0.5,0.5]")}));
+    }
+}
+
+TEST_F(ConnectPrefTest, AValueOutOfItsRangeIsReportedAndTheNearestSoundOneSaved) {
+    const auto toRange = [](int v) { return std::clamp(v, 0, 10); };
+    const struct {
+        Stored stored;
+        int used;
+        bool reported;
+    } cases[] = {{std::nullopt, 4, false}, {V{7}, 7, false},  {V{10}, 10, false},
+                 {V{-3}, 0, true},         {V{11}, 10, true}, {V{Text("7")}, 4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.used);
+        prefs.DeleteAll();
+        if (c.stored) {
+            if (const int* i = std::get_if<int>(&*c.stored))
+                prefs.SetInt("step", *i);
+            else
+                prefs.SetString("step", std::get<Text>(*c.stored));
+        }
+        ObservableData<int> step;
+        engine::testing::LogCapture log;
+        ConnectPref(step, "step", 4, toRange);
+        EXPECT_EQ(step.Value(), c.used);
+        EXPECT_EQ(prefs.Find("step"), Stored(V{c.used}));
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), c.reported ? 1 : 0);
     }
 }
 

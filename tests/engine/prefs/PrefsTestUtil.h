@@ -3,6 +3,7 @@
 // Helpers shared by the preference store's tests: a temporary folder, a log capture, and a raw
 // SQLite connection that checks the file independently of the store.
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "tests/common/LogCapture.h"
@@ -39,6 +42,44 @@ public:
 
 private:
     fs::path _path;
+};
+
+// A small tmpfs of its own, to fill up or make read-only. Mounting needs root; without it
+// Mounted() is false and the test skips.
+class SmallDisk {
+public:
+    explicit SmallDisk(size_t bytes) {
+        const std::string options = "size=" + std::to_string(bytes);
+        _mounted = geteuid() == 0 && mount("tmpfs", _dir.Path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    ~SmallDisk() {
+        if (_mounted) umount2(_dir.Path().c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return _mounted; }
+    std::string File(std::string_view name) const { return _dir.File(name); }
+    bool MakeReadOnly() {
+        return mount(nullptr, _dir.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    // Writes a filler file until the disk refuses more; returns its size.
+    size_t Fill() {
+        const std::string filler = File("filler");
+        FILE* f = std::fopen(filler.c_str(), "ab");
+        if (!f) return 0;
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        static const std::vector<char> block(512, 'x');
+        size_t written = 0;
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size())
+            written += block.size();
+        std::fclose(f);
+        return written;
+    }
+    void FreeSpace() { fs::remove(File("filler")); }
+
+private:
+    TempDir _dir;
+    bool _mounted = false;
 };
 
 using engine::testing::LogCapture;

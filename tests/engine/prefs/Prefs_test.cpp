@@ -130,11 +130,15 @@ TEST_F(PrefsFile, ManySavesInOneFrameCostOneCommit) {
     world->Step();
     EXPECT_EQ(prefs.CommitCount(), before + 1) << "a frame without saves committed";
 
-    // A change without Save() waits for the next save.
+    // A change without Save() reaches disk with its frame all the same: a claimed quest must not
+    // come back after a crash because nobody asked for a save.
     world->AddHook(engine::Phase::Update, "unsaved", [&] { prefs.SetInt("unsaved", 1); });
     world->Step();
-    EXPECT_EQ(prefs.CommitCount(), before + 1);
-    EXPECT_TRUE(prefs.HasUncommittedChanges());
+    EXPECT_EQ(prefs.CommitCount(), before + 2);
+    EXPECT_FALSE(prefs.HasUncommittedChanges());
+    Prefs reader;
+    ASSERT_TRUE(reader.Open(path));
+    EXPECT_EQ(reader.GetInt("unsaved"), 1);
 }
 
 TEST_F(PrefsFile, SaveOutsideAFrameCommitsAtOnce) {

@@ -113,7 +113,7 @@ TEST_F(RichText, UiTextAndWorldTextPlaceALineAlike) {
     StepFrames(1);
     const std::vector<DrawnTriangle> ui = engine::testing::DrawnTriangles();
 
-    engine::TextItem item{text, box.Center(), kSize, engine::Color(1.0f), engine::Color(0.0f), false, 1.0f};
+    engine::TextItem item{text, box.Center(), kSize, engine::Color(1.0f), engine::Color(0.0f), false, 1.0f, 0.0f};
     ImDrawList dl(ImGui::GetDrawListSharedData());
     dl._ResetForNewFrame();
     dl.PushTextureID(ImGui::GetIO().Fonts->TexID);
