@@ -46,10 +46,10 @@ public:
 private:
     friend class StackComponent;
     // Pose at the start of the current flight and where it ends.
-    engine::Transient<glm::vec3, 0.0f> _from;
-    engine::Transient<glm::vec3, 0.0f> _to;
-    engine::Transient<glm::quat, 1.0f, 0.0f, 0.0f, 0.0f> _fromRot;
-    engine::Transient<glm::quat, 1.0f, 0.0f, 0.0f, 0.0f> _toRot;
+    engine::Transient<glm::vec3, 0> _from;
+    engine::Transient<glm::vec3, 0> _to;
+    engine::Transient<glm::quat, 1, 0, 0, 0> _fromRot;
+    engine::Transient<glm::quat, 1, 0, 0, 0> _toRot;
     engine::Transient<float> _arc;
     engine::Transient<EZ> _tween;
 };

@@ -36,7 +36,7 @@ private:
     Spline _local;
     // The world curve and the transform it was built for; a copy builds its own.
     mutable Transient<Spline> _world;
-    mutable Transient<glm::mat4, 0.0f> _worldMatrix;
+    mutable Transient<glm::mat4, 0> _worldMatrix; // read only while _worldValid
     mutable Transient<bool> _worldValid;
 };
 
