@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ItemErrands.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -19,7 +20,6 @@
 #include "loot/ILootableBalance.h"
 #include "loot/LootableDefinition.h"
 #include "loot/ModelLootableStack.h"
-#include "player/IPlayer.h"
 #include "player/ModelPlayer.h"
 #include "progression/ModelLevelNode.h"
 #include "progression/ModelLevelNodeTrigger.h"
@@ -29,6 +29,7 @@
 #include "quests/ServiceQuestQueue.h"
 #include "reactive/AViewModel.h"
 #include "reactive/Signals.h"
+#include "stacking/IPlayer.h"
 
 namespace game {
 
@@ -164,6 +165,11 @@ void Autoplay::Act() {
     float within = 0.6f;
     ServiceQuestQueue* quests = Quests();
     AQuest* quest = quests ? quests->Current() : nullptr;
+    // Items to fetch or bring: the stations show where.
+    if (ItemErrands::Target errand; quest && ItemErrands::ForQuest(*quest, player->Stack(), errand)) {
+        WalkTowards(errand.at, errand.within);
+        return;
+    }
     if (quest && QuestTarget(*quest, target, within)) {
         WalkTowards(target, within);
         return;

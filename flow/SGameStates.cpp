@@ -10,11 +10,11 @@
 #include "flow/ISplashscreen.h"
 #include "flow/ServiceGameCore.h"
 #include "foundation/Locator.h"
-#include "loot/ILevelLoader.h"
 #include "loot/LootableDefinition.h"
-#include "player/IPlayer.h"
 #include "player/ITouchInput.h"
 #include "quests/IQuestQueue.h"
+#include "stacking/ILevelLoader.h"
+#include "stacking/IPlayer.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "loot/ILevelLoader.h"
+#include "stacking/ILevelLoader.h"
 
 namespace game {
 

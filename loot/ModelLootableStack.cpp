@@ -10,11 +10,11 @@
 #include "engine/prefs/Prefs.h"
 #include "foundation/Helper.h"
 #include "foundation/Locator.h"
-#include "loot/ILevelLoader.h"
 #include "loot/ILootableBalance.h"
 #include "loot/Lootable.h"
 #include "loot/LootableDefinition.h"
 #include "loot/LooterComponent.h"
+#include "stacking/ILevelLoader.h"
 
 GS_REGISTER_TYPE(game::ModelLootableStack)
 

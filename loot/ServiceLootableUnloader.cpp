@@ -1,8 +1,8 @@
 #include "loot/ServiceLootableUnloader.h"
 
 #include "foundation/Locator.h"
-#include "loot/ILevelLoader.h"
 #include "loot/Lootable.h"
+#include "stacking/ILevelLoader.h"
 
 GS_REGISTER_TYPE(game::ServiceLootableUnloader)
 

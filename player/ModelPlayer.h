@@ -5,8 +5,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Subscription.h"
 #include "engine/core/Transient.h"
-#include "player/IPlayer.h"
 #include "reactive/ModelBehaviour.h"
+#include "stacking/IPlayer.h"
 #include "stacking/StackComponent.h"
 #include "tween/EZ.h"
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "progression/ModelLevelNode.h"
+
 namespace game {
 
 void ALevelNodeContent<void>::Describe(engine::TypeBuilder<ALevelNodeContent>& t) {

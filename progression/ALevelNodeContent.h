@@ -4,13 +4,17 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Transient.h"
-#include "progression/ModelLevelNode.h"
+#include "progression/LevelDataRecords.h"
 #include "reactive/ModelBehaviour.h"
 
 namespace game {
 
+class ModelLevelNode;
+
 // Base of every station behaviour that belongs to a level node. ALevelNodeContent<> has the
-// node and its level; ALevelNodeContent<TLevelData> adds a tuning record per level.
+// node and its level; ALevelNodeContent<TLevelData> adds a tuning record per level. Stations of
+// every folder derive from it, so this header names the node only by declaration and includes
+// nothing above the lowest of them.
 template <class TLevelData = void>
 class ALevelNodeContent;
 

@@ -10,10 +10,10 @@
 #include "loot/ILootAnimations.h"
 #include "loot/ILootableBalance.h"
 #include "player/IInterstitial.h"
-#include "player/IPlayer.h"
 #include "player/IRewarded.h"
 #include "progression/ModelLevelNode.h"
 #include "progression/ProgressionNode.h"
+#include "stacking/IPlayer.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/reflect/Reflect.h"
 
@@ -9,6 +10,14 @@ namespace game {
 // Item kinds, defined with the stacks (stacking/StackableId.h); only the records' codecs need
 // the members (see the source file).
 enum class StackableId : int32_t;
+
+// The tuning record of a node level: levels[level - 1] for a level from 1 to the list's length,
+// else the all-zero record (not built, or beyond the list).
+template <class TLevelData>
+TLevelData LevelRecord(const std::vector<TLevelData>& levels, int level) {
+    if (level < 1 || level > int(levels.size())) return TLevelData{};
+    return levels[size_t(level - 1)];
+}
 
 // Per-level tuning records of the stations (ALevelNodeContent<TLevelData>::levels). The
 // all-zero record of each is what an unbuilt node reads.

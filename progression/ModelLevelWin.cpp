@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "foundation/Locator.h"
 #include "progression/IGameCore.h"
+#include "progression/ModelLevelNode.h"
 
 GS_REGISTER_TYPE(game::ModelLevelWin)
 

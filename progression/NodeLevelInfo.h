@@ -5,16 +5,9 @@
 
 #include "engine/reflect/Reflect.h"
 #include "loot/LootEntry.h"
+#include "progression/LevelDataRecords.h"
 
 namespace game {
-
-// The tuning record of a node level: levels[level - 1] for a level from 1 to the list's length,
-// else the all-zero record (not built, or beyond the list).
-template <class TLevelData>
-TLevelData LevelRecord(const std::vector<TLevelData>& levels, int level) {
-    if (level < 1 || level > int(levels.size())) return TLevelData{};
-    return levels[size_t(level - 1)];
-}
 
 // One step of a level node's upgrade list: what it costs to go from level i to i + 1.
 struct NodeLevelInfo {

@@ -3,7 +3,7 @@
 #include "engine/reflect/Reflect.h"
 #include "foundation/Helper.h"
 #include "foundation/Locator.h"
-#include "player/IPlayer.h"
+#include "stacking/IPlayer.h"
 
 GS_REGISTER_TYPE(game::QuestVisitTrigger)
 

@@ -2,6 +2,9 @@
 
 #include "engine/reflect/Reflect.h"
 #include "foundation/LoopUtil.h"
+#include "stacking/ModelStackableConverter.h"
+#include "stacking/ModelStackableConverterMemo.h"
+#include "stacking/ModelStackableEmitter.h"
 #include "stacking/StackComponent.h"
 
 GS_REGISTER_TYPE(game::ServiceStackSystemRunner)
@@ -25,7 +28,9 @@ void ServiceStackSystemRunner::OnCreate() {
 
 void ServiceStackSystemRunner::Tick() {
     TickAll<StackComponent>();
-    // Emitters, then converters, then memo converters join here, after the stacks.
+    TickAll<ModelStackableEmitter>();
+    TickAll<ModelStackableConverter>();
+    TickAll<ModelStackableConverterMemo>();
 }
 
 void ServiceStackSystemRunner::LateTick() {

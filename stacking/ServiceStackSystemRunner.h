@@ -6,8 +6,9 @@
 namespace game {
 
 // Ticks every enabled stack once a frame: unstacking in the early pass (PreUpdate), the columns
-// in the last pass (PostLateUpdate). Later producers (emitters, converters) are ticked in the
-// early pass after the stacks. Both passes allocate nothing once the items' pools are warm.
+// in the last pass (PostLateUpdate). The producers follow the stacks in the early pass: emitters,
+// then simple converters, then memo converters. Both passes allocate nothing once the items'
+// pools are warm.
 class ServiceStackSystemRunner : public engine::Component {
 public:
     void Tick();

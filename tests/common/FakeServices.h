@@ -15,8 +15,8 @@
 #include "engine/core/Transform.h"
 #include "foundation/Locator.h"
 #include "loot/LootableDefinition.h"
-#include "player/IPlayer.h"
 #include "stacking/ICamera.h"
+#include "stacking/IPlayer.h"
 
 namespace game::testing {
 

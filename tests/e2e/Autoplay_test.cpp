@@ -26,6 +26,10 @@ TEST(Autoplay, WinsLevelOneFromAnEmptyStoreAndTheNextRunStartsLevelTwo) {
     EXPECT_EQ(status, 0) << first;
     EXPECT_NE(first.find("autoplay: won level 1"), std::string::npos) << first;
     EXPECT_NE(first.find("quest 1 done"), std::string::npos) << first;
+    EXPECT_NE(first.find("done: Pick up 3 tyres at the rack"), std::string::npos)
+        << "an item pick-up quest" << first;
+    EXPECT_NE(first.find("done: Fit the wheels on the lift"), std::string::npos)
+        << "and their drop-off" << first;
     EXPECT_NE(first.find("autoplay: reached level 2"), std::string::npos) << first;
     EXPECT_EQ(first.find("error:"), std::string::npos) << first;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ItemErrands.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/input/Input.h"
@@ -50,14 +52,20 @@
 #include "progression/ServiceLevelProgress.h"
 #include "quests/IUIQuestQueue.h"
 #include "quests/QuestEventAddCoins.h"
+#include "quests/QuestMemoResultCount.h"
+#include "quests/QuestMemoSourceCount.h"
 #include "quests/QuestPause.h"
 #include "quests/QuestResCount.h"
+#include "quests/QuestStackCount.h"
 #include "quests/QuestVisitTrigger.h"
 #include "quests/ServiceQuestQueue.h"
 #include "quests/TriggerHitbox.h"
 #include "reactive/VMImage.h"
 #include "services/ModelUISettings.h"
 #include "stacking/ICamera.h"
+#include "stacking/ModelStackableConverter.h"
+#include "stacking/ModelStackableConverterMemo.h"
+#include "stacking/ModelStackableEmitter.h"
 #include "tests/common/TestWorld.h"
 #include "tests/e2e/RunGame.h"
 
@@ -174,12 +182,21 @@ protected:
         if (window && window->ClaimVisible().Value() && window->Visible().Value()) {
             ReleaseStick();
             if (clock().Now() >= _nextTap && Tap("BtnClaim")) _nextTap = clock().Now() + 0.4;
+        } else if (ItemErrands::Target errand; ItemErrand(errand)) {
+            WalkTowards(errand.at, errand.within);
         } else if (glm::vec3 target; CurrentTarget(target)) {
             WalkTowards(target, 0.4f);
         } else {
             ReleaseStick();
         }
         world().Step();
+    }
+    // Items the current quest asks for: fetched from the station that makes them, brought where
+    // they go.
+    bool ItemErrand(ItemErrands::Target& out) {
+        ServiceQuestQueue* quests = Quests();
+        AQuest* quest = quests ? quests->Current() : nullptr;
+        return quest && Player() && ItemErrands::ForQuest(*quest, Player()->Stack(), out);
     }
     bool CurrentTarget(glm::vec3& out) {
         ServiceQuestQueue* quests = Quests();
@@ -217,6 +234,12 @@ struct LevelCase {
     const char* scene;
     friend void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.scene; }
 };
+
+// Quests about carried items, which neither cost nor pay.
+bool IsItemQuest(const AQuest* q) {
+    return dynamic_cast<const QuestStackCount*>(q) || dynamic_cast<const QuestMemoSourceCount*>(q) ||
+           dynamic_cast<const QuestMemoResultCount*>(q);
+}
 
 // The zone whose hit box is switched on, if any.
 bool HitboxOn(ModelLevelNodeTrigger& zone) {
@@ -379,7 +402,7 @@ protected:
                 e.quests.push_back({Economy::Kind::Build, index(b->node.Get())});
             } else if (auto* r = dynamic_cast<QuestEventAddCoins*>(q))
                 e.quests.push_back({Economy::Kind::Reward, r->amount});
-            else if (dynamic_cast<QuestVisitTrigger*>(q) || dynamic_cast<QuestPause*>(q))
+            else if (dynamic_cast<QuestVisitTrigger*>(q) || dynamic_cast<QuestPause*>(q) || IsItemQuest(q))
                 e.quests.push_back({Economy::Kind::Free, 0});
             else
                 ADD_FAILURE() << "a quest the economy does not know: " << q->ClassName();
@@ -643,6 +666,15 @@ TEST_P(LevelLayout, EveryQuestViewShowsWhatItPointsAt) {
         if (auto* build = dynamic_cast<QuestNodeLevel*>(quest)) {
             ASSERT_TRUE(build->node && build->node->UI());
             boxes = NodeBoxes(*build->node);
+        } else if (IsItemQuest(quest)) {
+            // Where to stand for the items: the point, a player's width around it.
+            for (const auto& target : quest->arrowTargets) {
+                ASSERT_TRUE(target) << quest->GetObject().Name();
+                const glm::vec3 c = target->GetTransform().Position();
+                boxes.push_back({"item stand",
+                                 {c + glm::vec3(0.5f, 0, 0.5f), c - glm::vec3(0.5f, 0, 0.5f),
+                                  c + glm::vec3(0.5f, 1.8f, -0.5f), c - glm::vec3(0.5f, -1.8f, -0.5f)}});
+            }
         } else if (auto* visit = dynamic_cast<QuestVisitTrigger*>(quest)) {
             const glm::vec3 c = quest->GetTransform().Position();
             boxes.push_back({"visit circle",
@@ -800,6 +832,49 @@ TEST_P(LevelScene, TheProgressCaptionStandsOutFromTheLevelUnderIt) {
     const double contrast = (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
     EXPECT_GE(contrast, 3.0) << "letters against what is under them";
     std::filesystem::remove_all(dir);
+}
+
+// Every quest about items asks for a kind that the stations built by the quests before it make
+// (emitters, or converters whose sources are made in turn), and points where to stand; so no
+// quest waits for items the level cannot produce yet.
+TEST_P(LevelScene, ItemQuestsAskForWhatTheStationsBuiltBeforeThemMake) {
+    ASSERT_TRUE(Boot(GetParam().level));
+    std::set<const ModelLevelNode*> built;
+    std::function<bool(StackableId, int)> makes = [&](StackableId kind, int depth) {
+        if (depth > 3) return false;
+        for (ModelStackableEmitter* e : InLevel<ModelStackableEmitter>())
+            if (e->stackableId == kind && built.count(e->Node())) return true;
+        for (ModelStackableConverter* c : InLevel<ModelStackableConverter>())
+            if (built.count(c->Node()) && !c->levels.empty() && c->levels[0].targetId == kind &&
+                makes(c->sourceId, depth + 1))
+                return true;
+        for (ModelStackableConverterMemo* m : InLevel<ModelStackableConverterMemo>())
+            if (built.count(m->Node()) && !m->levels.empty() && m->levels[0].targetId == kind &&
+                std::all_of(
+                    m->sources.begin(), m->sources.end(),
+                    [&](const StackableConverterSourceData& src) { return makes(src.sourceId, depth + 1); }))
+                return true;
+        return false;
+    };
+    int items = 0;
+    for (const auto& ref : Quests()->Quests()) {
+        AQuest* q = ref.Get();
+        if (auto* b = dynamic_cast<QuestNodeLevel*>(q)) built.insert(b->node.Get());
+        if (!IsItemQuest(q)) continue;
+        ++items;
+        SCOPED_TRACE(q->GetObject().Name());
+        EXPECT_FALSE(q->arrowTargets.empty()) << "an item quest points where to stand";
+        if (auto* pick = dynamic_cast<QuestStackCount*>(q)) {
+            EXPECT_EQ(pick->stack.Get(), &Player()->Stack()) << "counts the player's own stack";
+            EXPECT_TRUE(makes(pick->id, 0)) << engine::EnumName(pick->id);
+        }
+        if (auto* shelf = dynamic_cast<QuestMemoSourceCount*>(q)) {
+            ASSERT_TRUE(shelf->convertor);
+            EXPECT_TRUE(built.count(shelf->convertor->Node()));
+            EXPECT_TRUE(makes(shelf->id, 0)) << engine::EnumName(shelf->id);
+        }
+    }
+    EXPECT_GE(items, 2) << "the level teaches picking items up and bringing them";
 }
 
 // Whatever the player does and whenever the game is quit, the level stays winnable: gifts, zone

@@ -37,7 +37,9 @@ const char* const kSceneTypes[] = {
     "QuestEventAddCoins", "QuestResCount", "QuestVisitTrigger",
     // stacking
     "ServiceStackableDatabase", "Stackable", "StackComponent", "UnstackPoint", "ServiceStackSystemRunner",
-    "QuestStackCount",
+    "QuestStackCount", "ServiceStackableSpawner", "ModelStackableEmitter", "ModelStackableRecycler",
+    "GarbageBox", "ServiceStackableUnloader", "ModelStackableConverter", "ModelStackableConverterMemo",
+    "ConvertorBubble",
     // loot
     "Lootable", "LooterComponent", "LootableBalance", "ModelUILootableBalance", "ModelLootableStack",
     "ServiceLootSystemRunner", "ServiceLootableUnloader", "ServiceLootAnimations",
@@ -46,7 +48,7 @@ const char* const kSceneTypes[] = {
     "ServiceLevelProgress", "QuestNodeLevel", "ModelUIGame",
     // quests
     "ServiceQuestQueue", "ModelUIQuestQueue", "QuestConditionalObject", "QuestPause", "TriggerHitbox",
-    "TriggerInvoker", "ServiceTriggerSystem",
+    "TriggerInvoker", "ServiceTriggerSystem", "QuestMemoResultCount", "QuestMemoSourceCount",
     // services
     "ServiceAnalytics", "SdkAnalyticsProvider", "ServiceInterstitial", "ServiceRewarded", "ServiceBanner",
     "VMRewardedReady", "VMRewardedClick", "ModelUISettings", "ServiceTinyFps", "ServiceVibration"};

@@ -18,8 +18,8 @@
 #include "flow/ServiceLevelLoader.h"
 #include "foundation/Locator.h"
 #include "loot/LootableDefinition.h"
-#include "player/IPlayer.h"
 #include "player/ITouchInput.h"
+#include "stacking/IPlayer.h"
 #include "tests/common/FakeServices.h"
 #include "tests/common/TestWorld.h"
 

@@ -19,12 +19,11 @@ std::vector<std::string> GameFolders() {
     return out;
 }
 
-// Records and enums that several subsystems share; any game folder may include them.
+// Records and enums that several subsystems share, and the base that stations of every folder
+// derive from; any game folder may include them.
 const std::set<std::string> kSharedGameHeaders = {
-    "stacking/StackableId.h",
-    "player/JoystickState.h",
-    "loot/LootEntry.h",
-    "progression/LevelDataRecords.h",
+    "stacking/StackableId.h",         "player/JoystickState.h",          "loot/LootEntry.h",
+    "progression/LevelDataRecords.h", "progression/ALevelNodeContent.h", "cars/ServiceType.h",
 };
 
 std::string Report(const std::vector<layout::Violation>& violations) {

@@ -21,10 +21,10 @@
 #include "loot/LootableBalance.h"
 #include "loot/LootableDefinition.h"
 #include "player/IInterstitial.h"
-#include "player/IPlayer.h"
 #include "player/IRewarded.h"
 #include "progression/IGameCore.h"
 #include "quests/TriggerHitbox.h"
+#include "stacking/IPlayer.h"
 #include "tests/common/FakeServices.h"
 #include "tests/common/TestWorld.h"
 
