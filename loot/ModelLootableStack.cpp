@@ -160,6 +160,10 @@ void ModelLootableStack::Tick(LooterComponent& looter) {
 void ModelLootableStack::Collect(LooterComponent& looter) {
     if (_collecting) return;
     _collecting = true;
+    // What the chain carries away rises from the pile as its notes start to fly.
+    if (auto* toasts = Locator::Resolve<IToastSystem>())
+        toasts->Emit(GetTransform().Position() + glm::vec3(0.0f, 1.0f, 0.0f), Helper::Format("+${0}", Amount.Value()),
+                     engine::Rgb(0x69F0AE), 0.7f);
     _chain.Clear();
     _chain = EZ::Spawn();
     OneFly(_chain, engine::Ref<LooterComponent>(&looter), ChainLength);
@@ -218,12 +222,8 @@ void ModelLootableStack::Credit(LooterComponent& looter) {
         prefs.SetInt(startAmountKey, prefs.GetInt(startAmountKey) | GiftBit());
         prefs.Save();
     }
-    if (units > 0) {
+    if (units > 0)
         if (auto* sound = Locator::Resolve<ISound>()) sound->Play(SoundId::Coin);
-        if (auto* toasts = Locator::Resolve<IToastSystem>())
-            toasts->Emit(GetTransform().Position() + glm::vec3(0.0f, 1.0f, 0.0f), Helper::Format("+${0}", units),
-                         engine::Rgb(0x69F0AE), 0.8f);
-    }
     if (type)
         for (int i = 0; i < units; ++i)
             looter.Loot(*type);
