@@ -24,7 +24,8 @@ void OfferBonusDemo::AfterFrame() {
                     auto* player = Locator::Resolve<IPlayer>();
                     auto* balance = Locator::Resolve<ILootableBalance>();
                     if (!player || !balance) return;
-                    if (std::shared_ptr<LootableDefinition> type = player->GetLootType()) balance->Receive(*type, amount);
+                    if (std::shared_ptr<LootableDefinition> type = player->GetLootType())
+                        balance->Receive(*type, amount);
                 });
 }
 

@@ -8,7 +8,10 @@ GS_REGISTER_TYPE(game::NodeUpgradeFx)
 namespace game {
 
 void UpgradeFxEntry::Describe(engine::TypeBuilder<UpgradeFxEntry>& t) {
-    t.Field("fx", &UpgradeFxEntry::fx).Field("offset", &UpgradeFxEntry::offset).Field("delay", &UpgradeFxEntry::delay).AtLeast(0);
+    t.Field("fx", &UpgradeFxEntry::fx)
+        .Field("offset", &UpgradeFxEntry::offset)
+        .Field("delay", &UpgradeFxEntry::delay)
+        .AtLeast(0);
 }
 
 void NodeUpgradeFx::Describe(engine::TypeBuilder<NodeUpgradeFx>& t) {

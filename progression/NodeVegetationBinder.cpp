@@ -6,9 +6,9 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/reflect/Reflect.h"
-#include "progression/INavMeshSurface.h"
 #include "foundation/Helper.h"
 #include "foundation/Locator.h"
+#include "progression/INavMeshSurface.h"
 #include "progression/ModelLevelNode.h"
 #include "tween/EZ.h"
 
@@ -26,7 +26,8 @@ void NodeVegetationBinder::Describe(engine::TypeBuilder<NodeVegetationBinder>& t
 namespace {
 std::vector<engine::Object*> Decoration(engine::Object& binder) {
     std::vector<engine::Object*> out;
-    for (engine::Transform* child : binder.GetTransform().Children()) out.push_back(&child->GetObject());
+    for (engine::Transform* child : binder.GetTransform().Children())
+        out.push_back(&child->GetObject());
     return out;
 }
 
@@ -44,10 +45,11 @@ float NodeVegetationBinder::WaveDelay(const engine::Transform& child) const {
 }
 
 void NodeVegetationBinder::OnStart() {
-    for (engine::Object* child : Decoration(GetObject())) child->SetActive(!targetState);
+    for (engine::Object* child : Decoration(GetObject()))
+        child->SetActive(!targetState);
     if (ModelLevelNode* node = parent.Get())
-        node->NodeLevel().Subscribe(engine::Delegate<void(const int&)>::Bind<&NodeVegetationBinder::OnLevel>(this),
-                                    _onLevel);
+        node->NodeLevel().Subscribe(
+            engine::Delegate<void(const int&)>::Bind<&NodeVegetationBinder::OnLevel>(this), _onLevel);
     _prepareDone = true;
 }
 
@@ -59,7 +61,8 @@ void NodeVegetationBinder::OnLevel(const int& level) {
     if (level <= 0 || _finishing) return;
     _finishing = true;
     if (!_prepareDone) {
-        for (engine::Object* child : Decoration(GetObject())) child->SetActive(targetState);
+        for (engine::Object* child : Decoration(GetObject()))
+            child->SetActive(targetState);
         engine::Spawn(Finish(engine::Ref<engine::Object>(&GetObject()), targetState, 0.0));
         return;
     }
@@ -90,14 +93,16 @@ void NodeVegetationBinder::Grow() {
     engine::Spawn(Finish(engine::Ref<engine::Object>(&GetObject()), targetState, wait));
 }
 
-engine::Task<> NodeVegetationBinder::Finish(engine::Ref<engine::Object> object, bool targetState, double waitSeconds) {
+engine::Task<> NodeVegetationBinder::Finish(engine::Ref<engine::Object> object, bool targetState,
+                                            double waitSeconds) {
     if (waitSeconds > 0.0) co_await engine::Delay(waitSeconds * 1000.0, engine::Clock::Unscaled);
     RequestRebuild();
     if (engine::Object* o = object.Get()) {
         if (targetState) {
             std::vector<NodeVegetationBinder*> binders;
             o->GetComponents(binders);
-            for (NodeVegetationBinder* b : binders) o->GetWorld().Destroy(*b);
+            for (NodeVegetationBinder* b : binders)
+                o->GetWorld().Destroy(*b);
         } else {
             o->GetWorld().Destroy(*o);
         }

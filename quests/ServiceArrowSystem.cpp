@@ -166,7 +166,8 @@ glm::vec3 ServiceArrowSystem::SlerpVector(const glm::vec3& a, const glm::vec3& b
     return dir * (la + (lb - la) * t);
 }
 
-void ServiceArrowSystem::MovePointer(TutorPointer& pointer, const glm::vec3& player, const glm::vec3& target) {
+void ServiceArrowSystem::MovePointer(TutorPointer& pointer, const glm::vec3& player,
+                                     const glm::vec3& target) {
     const float d = glm::distance(player, target);
     const glm::vec3 c = CompassPoint(player, target);
     const glm::quat rc = CompassRotation(player, target);

@@ -41,7 +41,8 @@ void ServiceToastSystem::Emit(const glm::vec3& position, std::string_view text, 
     const engine::Color end = color;
     const engine::Color start(color.r, color.g, color.b, 0.0f);
     label.GetTransform().SetPosition(from);
-    if (ICamera* camera = Locator::Resolve<ICamera>()) label.GetTransform().SetRotation(camera->Transform().Rotation());
+    if (ICamera* camera = Locator::Resolve<ICamera>())
+        label.GetTransform().SetRotation(camera->Transform().Rotation());
     label.text.assign(text);
     label.size = size;
     label.color = start;

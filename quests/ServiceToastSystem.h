@@ -20,7 +20,8 @@ public:
     // The label template.
     engine::Ref<engine::WorldText> prefab;
 
-    void Emit(const glm::vec3& position, std::string_view text, const engine::Color& color, float size) override;
+    void Emit(const glm::vec3& position, std::string_view text, const engine::Color& color,
+              float size) override;
     // Labels showing now.
     int Showing() const { return _showing; }
 

@@ -17,7 +17,9 @@ void SoundEffect::Describe(engine::TypeBuilder<SoundEffect>& t) {
 }
 
 void ServiceSound::Describe(engine::TypeBuilder<ServiceSound>& t) {
-    t.Base<ModelBehaviour>().Field("sounds", &ServiceSound::sounds).Member("IsActive", &ServiceSound::_isActive);
+    t.Base<ModelBehaviour>()
+        .Field("sounds", &ServiceSound::sounds)
+        .Member("IsActive", &ServiceSound::_isActive);
 }
 
 void ServiceSound::OnCreate() {
@@ -26,7 +28,8 @@ void ServiceSound::OnCreate() {
     for (const auto& [id, effect] : sounds) {
         const std::string name(engine::EnumName(id));
         _clips.insert_or_assign(
-            id, Ready{std::make_shared<const engine::SoundClip>(engine::Synthesize(name, effect.tones)), 0.0});
+            id,
+            Ready{std::make_shared<const engine::SoundClip>(engine::Synthesize(name, effect.tones)), 0.0});
     }
 }
 

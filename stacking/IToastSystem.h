@@ -15,7 +15,8 @@ public:
     virtual ~IToastSystem() = default;
     // [in] position  world point the label rises from
     // [in] size      the label's line height in world units
-    virtual void Emit(const glm::vec3& position, std::string_view text, const engine::Color& color, float size) = 0;
+    virtual void Emit(const glm::vec3& position, std::string_view text, const engine::Color& color,
+                      float size) = 0;
 };
 
 } // namespace game

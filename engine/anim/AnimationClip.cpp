@@ -8,7 +8,9 @@
 namespace engine {
 
 void ClipTrack::Describe(TypeBuilder<ClipTrack>& t) {
-    t.Field("path", &ClipTrack::path).Field("property", &ClipTrack::property).Field("curve", &ClipTrack::curve);
+    t.Field("path", &ClipTrack::path)
+        .Field("property", &ClipTrack::property)
+        .Field("curve", &ClipTrack::curve);
 }
 
 void AnimationClip::Describe(TypeBuilder<AnimationClip>& t) {

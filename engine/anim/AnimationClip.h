@@ -14,7 +14,17 @@ class TypeBuilder;
 
 // What one track of a clip drives: a component of an object's local position, local Euler
 // rotation (degrees) or local scale.
-enum class ClipProperty { PositionX, PositionY, PositionZ, RotationX, RotationY, RotationZ, ScaleX, ScaleY, ScaleZ };
+enum class ClipProperty {
+    PositionX,
+    PositionY,
+    PositionZ,
+    RotationX,
+    RotationY,
+    RotationZ,
+    ScaleX,
+    ScaleY,
+    ScaleZ
+};
 
 // One animated value: the object at `path` below the clip's object ("" for itself).
 struct ClipTrack {
@@ -40,5 +50,5 @@ struct AnimationClip {
 
 } // namespace engine
 
-GS_ENUM_TRAITS(engine::ClipProperty, PositionX, PositionY, PositionZ, RotationX, RotationY, RotationZ, ScaleX, ScaleY,
-               ScaleZ);
+GS_ENUM_TRAITS(engine::ClipProperty, PositionX, PositionY, PositionZ, RotationX, RotationY, RotationZ, ScaleX,
+               ScaleY, ScaleZ);

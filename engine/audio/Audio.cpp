@@ -59,7 +59,8 @@ SoundClip Synthesize(std::string name, std::span<const SynthTone> tones) {
     SoundClip clip;
     clip.name = std::move(name);
     double end = 0.0;
-    for (const SynthTone& t : tones) end = std::max(end, double(t.delay) + double(t.duration));
+    for (const SynthTone& t : tones)
+        end = std::max(end, double(t.delay) + double(t.duration));
     clip.samples.assign(size_t(std::ceil(end * Audio::SampleRate)), 0.0f);
     uint32_t index = 0;
     for (const SynthTone& t : tones) {
@@ -76,11 +77,14 @@ SoundClip Synthesize(std::string name, std::span<const SynthTone> tones) {
             const double p = time / length;
             phase += startHz * std::pow(ratio, p) / Audio::SampleRate;
             // A quick rise, then a fall that is steep at first and soft at the end.
-            const double env = time < attack ? time / attack : std::pow(1.0 - (time - attack) / std::max(1e-4, length - attack), 2.0);
+            const double env = time < attack
+                                   ? time / attack
+                                   : std::pow(1.0 - (time - attack) / std::max(1e-4, length - attack), 2.0);
             clip.samples[first + i] += Wave(t.wave, phase, noise) * float(env) * t.volume;
         }
     }
-    for (float& s : clip.samples) s = std::clamp(s, -1.0f, 1.0f);
+    for (float& s : clip.samples)
+        s = std::clamp(s, -1.0f, 1.0f);
     return clip;
 }
 
@@ -114,10 +118,12 @@ void MixInto(float* out, int count) {
         if (!v.Playing()) continue;
         const std::vector<float>& samples = v.clip->samples;
         const size_t n = std::min(size_t(count), samples.size() - v.position);
-        for (size_t i = 0; i < n; ++i) out[i] += samples[v.position + i] * v.volume;
+        for (size_t i = 0; i < n; ++i)
+            out[i] += samples[v.position + i] * v.volume;
         v.position += n;
     }
-    for (int i = 0; i < count; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    for (int i = 0; i < count; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 void Callback(void*, Uint8* stream, int bytes) {
@@ -213,7 +219,8 @@ void Audio::Mix(std::span<float> out) {
 int Audio::ActiveVoices() {
     DeviceLock lock(S().device);
     int n = 0;
-    for (const Voice& v : S().voices) n += v.Playing() ? 1 : 0;
+    for (const Voice& v : S().voices)
+        n += v.Playing() ? 1 : 0;
     return n;
 }
 

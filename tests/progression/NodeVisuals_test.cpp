@@ -47,7 +47,8 @@ protected:
         engine::Object& tpl = engine::AssetDatabase::Get().LoadTemplateText(
             "templates/TestNode" + std::to_string(++_made),
             R"({"name": "Node", "components": [{"ModelLevelNode": {"id": "v", "upgrades": [{"cost": []}, {"cost": []}]}}],
-                "children": [)" + children + "]}");
+                "children": [)" +
+                children + "]}");
         return *world().Instantiate(tpl).GetComponent<ModelLevelNode>();
     }
     // How many instances of the effect were made (each plays once here).
@@ -65,7 +66,8 @@ private:
     int _made = 0;
 };
 
-constexpr const char* kFx = R"({"name": "Fx", "components": [{"NodeUpgradeFx": {"property": "NodeLevel", "sequence": [
+constexpr const char* kFx =
+    R"({"name": "Fx", "components": [{"NodeUpgradeFx": {"property": "NodeLevel", "sequence": [
     {"fx": {"template": "templates/FxA"}, "offset": [0, 1, 0], "delay": 0.2},
     {"fx": {"template": "templates/FxB"}, "offset": [1, 0, 0], "delay": 0.3}]}}]})";
 
@@ -83,7 +85,8 @@ TEST_F(NodeVisualsTest, AnUpgradePlaysEachEffectOfTheSequenceAfterItsDelayFromTh
     EXPECT_EQ(Made("B"), 0u);
     engine::Object* tplA = &engine::AssetDatabase::Get().LoadTemplate("templates/FxA");
     auto& poolA = PrefabPool<engine::ParticleEffect>::Instance(*tplA->GetComponent<engine::ParticleEffect>());
-    EXPECT_EQ(poolA.Holder()->GetTransform().GetChild(0)->Position(), glm::vec3(4, 1, 0)) << "at the view + offset";
+    EXPECT_EQ(poolA.Holder()->GetTransform().GetChild(0)->Position(), glm::vec3(4, 1, 0))
+        << "at the view + offset";
     StepSeconds(0.2); // 0.45 s: B is due at 0.5 s
     EXPECT_EQ(Made("B"), 0u);
     StepSeconds(0.1);
@@ -95,7 +98,7 @@ TEST_F(NodeVisualsTest, ASecondUpgradeSoonAfterRestartsTheSequenceFromItsFirstEn
     world().Step();
     node.Upgrade();
     StepSeconds(0.1);
-    node.Upgrade(); // the first run's A (due at 0.2 s) never plays
+    node.Upgrade();    // the first run's A (due at 0.2 s) never plays
     StepSeconds(0.15); // 0.25 s after the first, 0.15 s after the second
     EXPECT_EQ(Made("A"), 0u);
     StepSeconds(0.1);
@@ -114,7 +117,8 @@ TEST_F(NodeVisualsTest, ABuiltNodePlaysItsEffectWhenTheViewBinds) {
 }
 
 // Children at 9, 3 and 6 units with spawnSpeed 3: they appear after 3, 1 and 2 s.
-constexpr const char* kDecor = R"({"name": "Decor", "components": [{"NodeVegetationBinder": {"parent": {"ref": ""}, "spawnSpeed": 3}}],
+constexpr const char* kDecor =
+    R"({"name": "Decor", "components": [{"NodeVegetationBinder": {"parent": {"ref": ""}, "spawnSpeed": 3}}],
     "children": [
       {"name": "Far", "position": [9, 0, 0], "scale": [2, 2, 2]},
       {"name": "Near", "position": [0, 5, 3]},
@@ -127,7 +131,8 @@ TEST_F(NodeVisualsTest, DecorationGrowsInAWaveFromTheNodeThenOneRebuildIsAskedFo
     engine::Object& far = decor.Find("Far")->GetObject();
     engine::Object& near = decor.Find("Near")->GetObject();
     engine::Object& middle = decor.Find("Middle")->GetObject();
-    for (engine::Object* o : {&far, &near, &middle}) EXPECT_FALSE(o->ActiveSelf()) << "hidden before the build";
+    for (engine::Object* o : {&far, &near, &middle})
+        EXPECT_FALSE(o->ActiveSelf()) << "hidden before the build";
     EXPECT_TRUE(nav->requests.empty());
 
     const double built = world().GetTime().UnscaledTime();

@@ -24,7 +24,8 @@ protected:
         engine::Prefs::Get().DeleteAll();
         auto& assets = engine::AssetDatabase::Get();
         assets.ForgetTemplates();
-        assets.LoadTemplateText("templates/TestArrow", R"({"name": "Arrow", "components": [{"LineRenderer": {}}]})");
+        assets.LoadTemplateText("templates/TestArrow",
+                                R"({"name": "Arrow", "components": [{"LineRenderer": {}}]})");
         assets.LoadTemplateText("templates/TestPointer",
                                 R"({"name": "Pointer", "components": [{"TutorPointer": {}}]})");
         player = &Make("Player").AddComponent<game::testing::FakePlayer>();
@@ -35,9 +36,10 @@ protected:
     }
 
     ServiceArrowSystem& MakeSystem(const char* fields = "") {
-        const std::string text = std::string(R"({"name": "Arrows", "components": [{"ServiceArrowSystem": {)") + fields +
-                                 (*fields ? ", " : "") +
-                                 R"("arrowPrefab": {"template": "templates/TestArrow"},
+        const std::string text =
+            std::string(R"({"name": "Arrows", "components": [{"ServiceArrowSystem": {)") + fields +
+            (*fields ? ", " : "") +
+            R"("arrowPrefab": {"template": "templates/TestArrow"},
                                     "tutorPointer": {"template": "templates/TestPointer"}}}]})";
         engine::Object& tpl = engine::AssetDatabase::Get().LoadTemplateText("templates/TestArrows", text);
         return *world().Instantiate(tpl).GetComponent<ServiceArrowSystem>();

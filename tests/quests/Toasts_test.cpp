@@ -20,7 +20,8 @@ protected:
     ToastTest() {
         auto& assets = engine::AssetDatabase::Get();
         assets.ForgetTemplates();
-        label = &assets.LoadTemplateText("templates/TestToast", R"({"name": "Toast", "components": [{"WorldText": {}}]})");
+        label = &assets.LoadTemplateText("templates/TestToast",
+                                         R"({"name": "Toast", "components": [{"WorldText": {}}]})");
         engine::Object& tpl = assets.LoadTemplateText(
             "templates/TestToasts",
             R"({"name": "Toasts", "components": [{"ServiceToastSystem": {"prefab": {"template": "templates/TestToast"}}}]})");
@@ -39,7 +40,8 @@ TEST_F(ToastTest, AToastRisesOneUnitStaysAndFadesThenGoesBackToThePoolAfterOnePo
     ASSERT_EQ(Locator::Resolve<IToastSystem>(), toasts);
     toasts->Emit({2, 0, 3}, "+$25", {0.2f, 1.0f, 0.4f, 1.0f}, 0.8f);
     ASSERT_EQ(Pool().Holder()->GetTransform().ChildCount(), 1u);
-    engine::WorldText& text = *Pool().Holder()->GetTransform().GetChild(0)->GetObject().GetComponent<engine::WorldText>();
+    engine::WorldText& text =
+        *Pool().Holder()->GetTransform().GetChild(0)->GetObject().GetComponent<engine::WorldText>();
     EXPECT_EQ(text.text, "+$25");
     EXPECT_FLOAT_EQ(text.size, 0.8f);
     EXPECT_FLOAT_EQ(text.color.a, 0.0f) << "it pops up from nothing";
@@ -62,7 +64,8 @@ TEST_F(ToastTest, AToastRisesOneUnitStaysAndFadesThenGoesBackToThePoolAfterOnePo
 }
 
 TEST_F(ToastTest, ManyToastsAtOnceTakeALabelEachAndTheNextOnesReuseThem) {
-    for (int i = 0; i < 3; ++i) toasts->Emit({float(i), 0, 0}, "MAX", {1, 0, 0, 1}, 0.6f);
+    for (int i = 0; i < 3; ++i)
+        toasts->Emit({float(i), 0, 0}, "MAX", {1, 0, 0, 1}, 0.6f);
     EXPECT_EQ(toasts->Showing(), 3);
     EXPECT_EQ(Pool().Holder()->GetTransform().ChildCount(), 3u);
     StepSeconds(1.7);

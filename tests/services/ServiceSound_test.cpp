@@ -34,7 +34,8 @@ protected:
         engine::AssetDatabase::Get().ForgetTemplates();
     }
     ServiceSound& MakeService() {
-        engine::Object& tpl = engine::AssetDatabase::Get().LoadTemplateText("templates/TestSound" + std::to_string(++_made), R"(
+        engine::Object& tpl =
+            engine::AssetDatabase::Get().LoadTemplateText("templates/TestSound" + std::to_string(++_made), R"(
             {"name": "Sound", "components": [{"ServiceSound": {"sounds": {
               "Coin": {"volume": 0.5, "minInterval": 0.1, "tones": [
                 {"wave": "Square", "startHz": 988, "endHz": 988, "duration": 0.05, "volume": 0.4},
@@ -65,7 +66,8 @@ TEST_F(SoundTest, EffectsAreSynthesisedFromTheirTonesAndPlayedThroughTheMixer) {
     EXPECT_EQ(Audio::ActiveVoices(), 1);
     std::vector<float> out(Audio::SampleRate / 10); // 0.1 s
     Audio::Mix(out);
-    EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.05f) << "the voice is heard, at the effect's volume";
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.05f)
+        << "the voice is heard, at the effect's volume";
     Audio::Mix(out);
     EXPECT_EQ(Audio::ActiveVoices(), 0) << "a finished voice is freed";
 }

@@ -1,15 +1,15 @@
 // The effect view models the level data uses: the zones' radial fill and the quest window's bounce.
 #include <gtest/gtest.h>
 
-#include "engine/render/SpriteRenderer.h"
-#include "tests/reactive/ViewFixture.h"
-#include "tween/VMSpriteFill.h"
-#include "tween/VMTweenBounce.h"
 #include "engine/particles/ParticleEffect.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/PrefabPool.h"
+#include "tests/reactive/ViewFixture.h"
 #include "tween/VMCanvasTranslate.h"
+#include "tween/VMSpriteFill.h"
+#include "tween/VMTweenBounce.h"
 #include "tween/VMTweenDrop.h"
 
 GS_REGISTER_TYPE(test::ModelViews)
@@ -74,7 +74,8 @@ TEST_F(EffectViews, ScaleFinishesThePreviousRunBeforeTheNextStartsFromTheBeginni
 }
 
 TEST_F(EffectViews, TranslateAndTRSSetTheirCurvesValues) {
-    engine::Object& hop = Build(R"({"VMTweenTranslate": {"property": "Ping", "yCurve": {"keys": [[0, 1], [0.5, 2], [1, 1]]}}})");
+    engine::Object& hop = Build(
+        R"({"VMTweenTranslate": {"property": "Ping", "yCurve": {"keys": [[0, 1], [0.5, 2], [1, 1]]}}})");
     world().Step();
     model->Ping.Invoke();
     StepSeconds(0.15);
@@ -122,14 +123,16 @@ TEST_F(EffectViews, ToggleAngleStartsItsSecondTurnFromTheAngleReached) {
     model->Flag.SetValue(false);
     world().Step();
     // One frame into the new turn: from 90 it would still be above the angle reached minus 5.
-    EXPECT_LT(view.GetTransform().LocalEulerAngles().z, halfway - 5.0f) << "from the angle reached, not from 90";
+    EXPECT_LT(view.GetTransform().LocalEulerAngles().z, halfway - 5.0f)
+        << "from the angle reached, not from 90";
     EXPECT_GT(view.GetTransform().LocalEulerAngles().z, 40.0f);
     StepSeconds(0.5);
     EXPECT_NEAR(view.GetTransform().LocalEulerAngles().z, 0.0f, 1e-3f);
 }
 
 TEST_F(EffectViews, ToggleScaleGrowsToOnTrueWithAnOvershoot) {
-    engine::Object& view = Build(R"({"VMTweenToggleScale": {"property": "Flag", "onTrue": [1, 1, 1], "onFalse": [0.5, 0.5, 0.5]}})");
+    engine::Object& view = Build(
+        R"({"VMTweenToggleScale": {"property": "Flag", "onTrue": [1, 1, 1], "onFalse": [0.5, 0.5, 0.5]}})");
     world().Step();
     StepSeconds(0.4);
     EXPECT_EQ(view.GetTransform().LocalScale(), glm::vec3(0.5f));
@@ -176,13 +179,16 @@ TEST_F(EffectViews, DropRisesTiltedFallsBackUprightAndLands) {
 TEST_F(EffectViews, ParticleOneShotPlaysAPooledEffectAtTheObject) {
     engine::Object& fxTemplate = engine::AssetDatabase::Get().LoadTemplateText(
         "templates/TestBurst", R"({"name": "Burst", "components": [{"ParticleEffect": {"duration": 0.2}}]})");
-    engine::Object& view = Build(R"({"VMParticleOneShot": {"property": "Ping", "fx": {"template": "templates/TestBurst"}}})");
+    engine::Object& view =
+        Build(R"({"VMParticleOneShot": {"property": "Ping", "fx": {"template": "templates/TestBurst"}}})");
     view.GetTransform().SetPosition({3, 1, 2});
     world().Step();
     model->Ping.Invoke();
-    auto& pool = game::PrefabPool<engine::ParticleEffect>::Instance(*fxTemplate.GetComponent<engine::ParticleEffect>());
+    auto& pool = game::PrefabPool<engine::ParticleEffect>::Instance(
+        *fxTemplate.GetComponent<engine::ParticleEffect>());
     ASSERT_EQ(pool.Holder()->GetTransform().ChildCount(), 1u);
-    engine::ParticleEffect& fx = *pool.Holder()->GetTransform().GetChild(0)->GetObject().GetComponent<engine::ParticleEffect>();
+    engine::ParticleEffect& fx =
+        *pool.Holder()->GetTransform().GetChild(0)->GetObject().GetComponent<engine::ParticleEffect>();
     EXPECT_TRUE(fx.IsPlaying());
     EXPECT_EQ(fx.GetTransform().Position(), glm::vec3(3, 1, 2));
     StepSeconds(0.3);
@@ -190,7 +196,8 @@ TEST_F(EffectViews, ParticleOneShotPlaysAPooledEffectAtTheObject) {
 }
 
 TEST_F(EffectViews, CanvasTranslateSlidesThePanelInAndOutAndIgnoresARepeat) {
-    engine::Object& view = Build(R"({"Canvas": {}}, {"VMCanvasTranslate": {"property": "Flag", "offscreen": [0, 900]}})");
+    engine::Object& view =
+        Build(R"({"Canvas": {}}, {"VMCanvasTranslate": {"property": "Flag", "offscreen": [0, 900]}})");
     engine::Object& panel = Make("Panel", &view);
     engine::RectTransform& rect = panel.AddComponent<engine::RectTransform>();
     engine::Canvas& canvas = *view.GetComponent<engine::Canvas>();
