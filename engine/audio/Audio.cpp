@@ -190,6 +190,9 @@ int Audio::DeviceOpenCount() {
 void Audio::Play(std::shared_ptr<const SoundClip> clip, float volume) {
     if (!clip) return;
     State& s = S();
+    // A bounded record: a long run plays sounds for hours.
+    if (s.played.size() >= Audio::PlayedKept)
+        s.played.erase(s.played.begin(), s.played.begin() + std::ptrdiff_t(Audio::PlayedKept / 2));
     s.played.push_back(clip->name);
     DeviceLock lock(s.device);
     Voice* slot = nullptr;

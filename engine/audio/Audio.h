@@ -65,7 +65,9 @@ public:
 
     // Starts `clip` at `volume` [0..1]; the clip is kept alive while it plays.
     static void Play(std::shared_ptr<const SoundClip> clip, float volume = 1.0f);
-    // Names of the clips played, oldest first.
+    // How many of the latest plays Played() keeps at least.
+    static constexpr size_t PlayedKept = 512;
+    // Names of the clips played, oldest first (the latest PlayedKept / 2 or more).
     static const std::vector<std::string>& Played();
     // Mixes the next `out.size()` samples of the voices into `out` (overwriting it), as the
     // device callback does; voices that end are freed. Without a device, tests call it.

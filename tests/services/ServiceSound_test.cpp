@@ -128,3 +128,21 @@ TEST(SoundSynthesis, TheSameTonesGiveTheSameSamples) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SoundRecord, ALongRunKeepsABoundedRecordOfTheLatestPlays) {
+    engine::Audio::ResetForTests();
+    const engine::SynthTone tone[] = {{}};
+    auto a = std::make_shared<const engine::SoundClip>(engine::Synthesize("a", tone));
+    auto b = std::make_shared<const engine::SoundClip>(engine::Synthesize("b", tone));
+    for (int i = 0; i < 5000; ++i) engine::Audio::Play(a);
+    engine::Audio::Play(b);
+    EXPECT_LE(engine::Audio::Played().size(), engine::Audio::PlayedKept);
+    EXPECT_GE(engine::Audio::Played().size(), engine::Audio::PlayedKept / 2);
+    EXPECT_EQ(engine::Audio::Played().back(), "b");
+    EXPECT_LE(engine::Audio::ActiveVoices(), engine::Audio::Voices);
+    engine::Audio::ResetForTests();
+}
+
+} // namespace
