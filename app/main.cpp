@@ -10,6 +10,8 @@
 #include "app/Autoplay.h"
 #include "app/InputRecord.h"
 #include "app/MoneyAudit.h"
+#include "app/OfferBonusDemo.h"
+#include "engine/audio/Audio.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
@@ -34,6 +36,7 @@ struct Options {
     bool autoplay = false;
     int levels = 1;
     bool auditMoney = false;
+    bool offerBonus = false;
     std::string record;
     std::string replay;
     std::string screenshot;
@@ -92,6 +95,8 @@ int Run(Options options) {
     // Without a display the game still runs, headless.
     engine::RunnerOptions runnerOptions;
     runnerOptions.headless = options.headless;
+    // Sound comes with a window; headless runs open no audio device.
+    runnerOptions.audio = true;
     if (const auto size = ParseSize(options.window)) {
         runnerOptions.window.width = size->first;
         runnerOptions.window.height = size->second;
@@ -137,6 +142,8 @@ int Run(Options options) {
     std::unique_ptr<game::InputRecorder> recorder;
     if (!options.record.empty())
         recorder = std::make_unique<game::InputRecorder>(options.record, options.seed);
+    std::unique_ptr<game::OfferBonusDemo> offer;
+    if (options.offerBonus) offer = std::make_unique<game::OfferBonusDemo>(50);
     std::unique_ptr<game::MoneyAudit> audit;
     if (options.auditMoney) audit = std::make_unique<game::MoneyAudit>();
     while (!runner->QuitRequested()) {
@@ -148,6 +155,7 @@ int Run(Options options) {
             runner->GetWindow())
             if (const auto size = ParseSize(options.resizeTo))
                 runner->GetWindow()->Resize(size->first, size->second);
+        if (offer) offer->AfterFrame();
         if (autoplay) {
             autoplay->AfterFrame();
             if (autoplay->Finished() || autoplay->Stuck()) break;
@@ -171,6 +179,7 @@ int Run(Options options) {
     watching.Reset();
     if (recorder) recorder->End(world.GetTime().FrameCount());
     engine::Prefs::Get().Close(); // commits what is still pending
+    if (headless) std::printf("sound: %s\n", engine::Audio::DeviceOpenCount() > 0 ? "audio device" : "no audio device");
     std::printf("ran %llu frames, %.2f s of game time\n",
                 static_cast<unsigned long long>(world.GetTime().FrameCount()), world.GetTime().ScaledTime());
     std::fflush(stdout);
@@ -204,6 +213,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 1000000));
     app.add_flag("--audit-money", options.auditMoney,
                  "count the money that enters and leaves the balance in the store beside it (kill campaign)");
+    app.add_flag("--offer-bonus", options.offerBonus,
+                 "developer: show the bonus offer dialog once the level is being played (accepting gives 50 money)");
     app.add_option("--record", options.record, "with --headless: write the input events, by frame, to FILE");
     app.add_option(
         "--replay", options.replay,

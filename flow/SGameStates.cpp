@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
 #include "engine/prefs/Prefs.h"
-#include "flow/INavMeshSurface.h"
+#include "progression/INavMeshSurface.h"
 #include "flow/ISplashscreen.h"
 #include "flow/ServiceGameCore.h"
 #include "foundation/Locator.h"

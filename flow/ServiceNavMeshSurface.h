@@ -3,7 +3,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Subscription.h"
 #include "engine/nav/NavSurface.h"
-#include "flow/INavMeshSurface.h"
+#include "progression/INavMeshSurface.h"
 
 namespace game {
 

@@ -15,6 +15,8 @@
 #include "loot/LootableDefinition.h"
 #include "loot/LooterComponent.h"
 #include "stacking/ILevelLoader.h"
+#include "stacking/ISound.h"
+#include "stacking/IToastSystem.h"
 
 GS_REGISTER_TYPE(game::ModelLootableStack)
 
@@ -94,7 +96,9 @@ void ModelLootableStack::GiveStartAmount() {
         prefs.SetInt(startAmountKey, 0);
     else if ((prefs.GetInt(startAmountKey) & GiftBit()) != 0)
         return;
-    Append(startAmount);
+    // A gift lies there when the level opens: no "+$" over it.
+    for (int i = 0; i < startAmount; ++i)
+        AppendItem();
 }
 
 glm::vec3 ModelLootableStack::SlotOffset(int n) const {
@@ -109,8 +113,12 @@ void ModelLootableStack::SetAmount(int amount) {
 }
 
 void ModelLootableStack::Append(int amount) {
+    if (amount <= 0) return;
     for (int i = 0; i < amount; ++i)
         AppendItem();
+    if (auto* toasts = Locator::Resolve<IToastSystem>())
+        toasts->Emit(GetTransform().Position() + glm::vec3(0.0f, 1.0f, 0.0f), Helper::Format("+${0}", amount),
+                     engine::Rgb(0xFFD54F), 0.7f);
 }
 
 bool ModelLootableStack::IsFilling() const {
@@ -152,6 +160,10 @@ void ModelLootableStack::Tick(LooterComponent& looter) {
 void ModelLootableStack::Collect(LooterComponent& looter) {
     if (_collecting) return;
     _collecting = true;
+    // What the chain carries away rises from the pile as its notes start to fly.
+    if (auto* toasts = Locator::Resolve<IToastSystem>())
+        toasts->Emit(GetTransform().Position() + glm::vec3(0.0f, 1.0f, 0.0f), Helper::Format("+${0}", Amount.Value()),
+                     engine::Rgb(0x69F0AE), 0.7f);
     _chain.Clear();
     _chain = EZ::Spawn();
     OneFly(_chain, engine::Ref<LooterComponent>(&looter), ChainLength);
@@ -210,6 +222,8 @@ void ModelLootableStack::Credit(LooterComponent& looter) {
         prefs.SetInt(startAmountKey, prefs.GetInt(startAmountKey) | GiftBit());
         prefs.Save();
     }
+    if (units > 0)
+        if (auto* sound = Locator::Resolve<ISound>()) sound->Play(SoundId::Coin);
     if (type)
         for (int i = 0; i < units; ++i)
             looter.Loot(*type);

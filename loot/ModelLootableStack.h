@@ -72,12 +72,14 @@ public:
     // Every enabled pile.
     static game::Filter<ModelLootableStack>& Filter();
 
-    // Adds `amount` units with their notes; the pile cannot be collected until the last note
-    // has grown. Nothing for amount <= 0.
+    // Adds `amount` units with their notes and floats "+$amount" over the pile (a starting gift
+    // lies there silently); the pile cannot be collected until the last note has grown. Nothing
+    // for amount <= 0.
     void Append(int amount);
     // Starts a collection when the pile is idle, holds units and `looter` is near.
     void Tick(LooterComponent& looter);
-    // The collection chain towards `looter`; it runs to its end even if the looter walks away.
+    // The collection chain towards `looter`, with "+$units" rising from the pile and the coin
+    // sound when the units are credited; it runs to its end even if the looter walks away.
     // Nothing while a chain is already running (that one carries every note).
     void Collect(LooterComponent& looter);
     // Level unload: every note back to its pool, Amount 0. Uncollected units are lost.

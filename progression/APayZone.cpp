@@ -14,6 +14,8 @@
 #include "progression/ModelLevelNode.h"
 #include "progression/ProgressionNode.h"
 #include "stacking/IPlayer.h"
+#include "stacking/ISound.h"
+#include "stacking/IToastSystem.h"
 
 namespace game {
 
@@ -153,6 +155,11 @@ void APayZone<TNode>::Buy() {
     if (player && animations && destination)
         for (const LootEntry& entry : cost)
             engine::Spawn(animations->Animate(entry, player->Transform(), *destination), this);
+    if (auto* sound = Locator::Resolve<ISound>()) sound->Play(SoundId::CashRegister);
+    if (auto* toasts = Locator::Resolve<IToastSystem>())
+        if (const int total = next->TotalAmount(); total > 0)
+            toasts->Emit(GetTransform().Position() + glm::vec3(0.0f, 0.5f, 0.0f), Helper::Format("-${0}", total),
+                         engine::Rgb(0xFFB300), 0.7f);
     ZoneNode()->Upgrade();
     if (auto* interstitial = Locator::Resolve<IInterstitial>()) interstitial->ResetIdle();
 }

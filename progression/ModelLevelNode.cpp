@@ -7,6 +7,7 @@
 #include "progression/ModelLevelNodeTrigger.h"
 #include "quests/IAnalytics.h"
 #include "reactive/ObservableUtils.h"
+#include "stacking/ISound.h"
 
 GS_REGISTER_TYPE(game::ModelLevelNode)
 
@@ -83,6 +84,7 @@ void ModelLevelNode::Upgrade() {
     const int level = NodeLevel().Value();
     if (level > int(upgrades.size()) - 1) return;
     _nodeUpgraded.Invoke();
+    if (auto* sound = Locator::Resolve<ISound>()) sound->Play(SoundId::Build);
     if (auto* analytics = Locator::Resolve<IAnalytics>()) analytics->NodeUpgrade(level, analyticsName);
     _nodeLevel.SetValue(level + 1);
     // A bought step must reach disk with the payment that bought it (same end-of-frame commit).

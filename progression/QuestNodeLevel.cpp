@@ -1,5 +1,6 @@
 #include "progression/QuestNodeLevel.h"
 
+#include "engine/core/Object.h"
 #include "progression/ModelLevelNode.h"
 #include "progression/ModelLevelNodeTrigger.h"
 
@@ -26,6 +27,14 @@ void QuestNodeLevel::Enter() {
 }
 void QuestNodeLevel::Exit() {
     SetHint(false);
+}
+
+TargetList QuestNodeLevel::GuideTargets() {
+    if (!arrowTargets.empty()) return arrowTargets;
+    _zone.clear();
+    if (ModelLevelNode* n = node.Get())
+        if (ModelLevelNodeTrigger* zone = n->UI()) _zone.emplace_back(&zone->GetObject());
+    return _zone;
 }
 
 void QuestNodeLevel::SetHint(bool on) {

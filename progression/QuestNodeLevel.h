@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Ref.h"
+#include "engine/core/Transient.h"
 #include "quests/AQuestCount.h"
 
 namespace game {
@@ -20,11 +23,14 @@ public:
     int Target() override { return nodeLevelReq; }
     void Enter() override;
     void Exit() override;
+    // `arrowTargets`, or else the node's pay zone.
+    TargetList GuideTargets() override;
 
     static void Describe(engine::TypeBuilder<QuestNodeLevel>& t);
 
 private:
     void SetHint(bool on);
+    engine::Transient<std::vector<engine::Ref<engine::Object>>> _zone;
 };
 
 } // namespace game

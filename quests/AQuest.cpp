@@ -1,6 +1,7 @@
 #include "quests/AQuest.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/reflect/Reflect.h"
 #include "foundation/LoopUtil.h"
@@ -21,6 +22,13 @@ void AQuest::Describe(engine::TypeBuilder<AQuest>& t) {
 CameraState* AQuest::Camera() const {
     if (!_camera.IsSet()) _camera = GetComponent<CameraState>();
     return _camera.Get();
+}
+
+engine::Object* AQuest::GuidePointer() {
+    if (engine::Object* p = pointerTarget.Get()) return p;
+    for (const engine::Ref<engine::Object>& t : GuideTargets())
+        if (engine::Object* o = t.Get()) return o;
+    return nullptr;
 }
 
 void AQuest::Enter() { engine::LogInfo("QuestQueue Enter " + ClassName()); }

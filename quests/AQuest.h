@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Sprite.h"
+#include "quests/IArrowSystem.h"
 
 namespace engine {
 class Object;
@@ -29,6 +30,12 @@ public:
 
     // Read once per frame while current; may count time or give rewards, so not a pure query.
     virtual bool Done() = 0;
+    // What the floor arrows lead to while the quest runs: `arrowTargets`; a kind of quest may
+    // name its own goal when the list is empty.
+    virtual TargetList GuideTargets() { return arrowTargets; }
+    // What the hovering pointer marks: `pointerTarget`, else the first live arrow target; null
+    // for none. Asked every frame, so it may move on as targets are used up.
+    virtual engine::Object* GuidePointer();
     virtual void Enter();
     virtual void Exit();
     // The camera state on the quest's own object, if any. Found on first ask, so it is known

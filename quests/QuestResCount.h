@@ -17,6 +17,9 @@ public:
     bool ShowProgress() override { return showProgress; }
     int Current() override;
     int Target() override { return requiredAmount; }
+    // `pointerTarget`, else the first arrow target that is a pile still holding money, else the
+    // first arrow target.
+    engine::Object* GuidePointer() override;
     static void Describe(engine::TypeBuilder<QuestResCount>& t);
 };
 

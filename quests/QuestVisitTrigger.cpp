@@ -1,5 +1,6 @@
 #include "quests/QuestVisitTrigger.h"
 
+#include "engine/core/Object.h"
 #include "engine/reflect/Reflect.h"
 #include "foundation/Helper.h"
 #include "foundation/Locator.h"
@@ -16,6 +17,12 @@ void QuestVisitTrigger::Describe(engine::TypeBuilder<QuestVisitTrigger>& t) {
 bool QuestVisitTrigger::Done() {
     auto* player = Locator::Resolve<IPlayer>();
     return player && Helper::WithinRadius(player->Transform(), GetTransform(), radius);
+}
+
+TargetList QuestVisitTrigger::GuideTargets() {
+    if (!arrowTargets.empty()) return arrowTargets;
+    if (_self.empty()) _self.emplace_back(&GetObject());
+    return _self;
 }
 
 } // namespace game

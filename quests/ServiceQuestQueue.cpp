@@ -14,6 +14,7 @@
 #include "quests/IUIQuestQueue.h"
 #include "reactive/ObservableUtils.h"
 #include "stacking/ICamera.h"
+#include "stacking/ISound.h"
 
 GS_REGISTER_TYPE(game::ServiceQuestQueue)
 
@@ -97,15 +98,19 @@ void ServiceQuestQueue::Tick() {
     if (done) {
         if (ui) ui->ClaimVisible().SetValue(true);
         if (arrows) {
-            arrows->Remove(quest->arrowTargets);
-            if (engine::Object* p = quest->pointerTarget.Get()) arrows->RemovePointer(*p);
+            arrows->Remove(quest->GuideTargets());
+            if (engine::Object* p = _pointer.Get()) arrows->RemovePointer(*p);
         }
+        _pointer.Reset();
         if (quest->autoClaim) CompleteQuest(true);
     } else {
         if (ui) ui->ClaimVisible().SetValue(false);
         if (arrows) {
-            arrows->Add(quest->arrowTargets);
-            if (engine::Object* p = quest->pointerTarget.Get()) arrows->AddPointer(*p);
+            arrows->Add(quest->GuideTargets());
+            engine::Object* p = quest->GuidePointer();
+            if (engine::Object* old = _pointer.Get(); old && old != p) arrows->RemovePointer(*old);
+            if (p) arrows->AddPointer(*p);
+            _pointer = p;
         }
     }
 }
@@ -114,9 +119,18 @@ void ServiceQuestQueue::CompleteQuest(bool automatic) {
     AQuest* quest = _current.Get();
     if (!quest) return; // nothing is current (between quests, or after the last one)
     if (auto* ui = Locator::Resolve<IUIQuestQueue>()) ui->Visible().SetValue(false);
+    // The next quest starts with none of this one's guidance.
+    if (auto* arrows = Locator::Resolve<IArrowSystem>()) {
+        arrows->Remove(quest->GuideTargets());
+        if (engine::Object* p = _pointer.Get()) arrows->RemovePointer(*p);
+    }
+    _pointer.Reset();
     quest->Exit();
     const int step = _questProgress.Value();
     if (auto* analytics = Locator::Resolve<IAnalytics>()) analytics->QuestCompleted(step, quest->analyticsName);
+    // Rewards that complete themselves are no achievement of the player's.
+    if (quest->showWindow)
+        if (auto* sound = Locator::Resolve<ISound>()) sound->Play(SoundId::QuestComplete);
     _questProgress.SetValue(step + 1);
     _current.Reset();
     if (automatic) {

@@ -35,6 +35,8 @@ private:
 
     engine::Transient<std::vector<engine::Ref<AQuest>>> _quests;
     engine::Transient<engine::Ref<AQuest>> _current;
+    // The object the pointer marks for the current quest.
+    engine::Transient<engine::Ref<engine::Object>> _pointer;
     ObservableData<int> _questProgress{0};
     engine::Transient<EZ> _nextStart;
     engine::Transient<glm::ivec2, -1> _shownCount;

@@ -4,6 +4,7 @@
 #include "engine/platform/OpenLink.h"
 #include "engine/prefs/Prefs.h"
 #include "foundation/Locator.h"
+#include "stacking/ISound.h"
 #include "stacking/IVibration.h"
 
 GS_REGISTER_TYPE(game::ModelUISettings)
@@ -19,8 +20,10 @@ void ModelUISettings::Describe(engine::TypeBuilder<ModelUISettings>& t) {
         .Member("LinkFailed", &ModelUISettings::LinkFailed)
         .Member("LinkNote", &ModelUISettings::LinkNote)
         .Property<&ModelUISettings::Vibration>("Vibration")
+        .Property<&ModelUISettings::Sound>("Sound")
         .Method<&ModelUISettings::BtnHide>("BtnHide")
         .Method<&ModelUISettings::BtnHaptic>("BtnHaptic")
+        .Method<&ModelUISettings::BtnSound>("BtnSound")
         .Method<&ModelUISettings::BtnTerms>("BtnTerms")
         .Method<&ModelUISettings::BtnPolicy>("BtnPolicy");
 }
@@ -44,6 +47,18 @@ void ModelUISettings::BtnHaptic(SignalClick) {
     if (!vibration) return;
     vibration->SetValue(!vibration->Value());
     // The switch's binding writes the key; a phone may kill the app before a clean exit.
+    engine::Prefs::Get().Save();
+}
+
+ObservableData<bool>* ModelUISettings::Sound() const {
+    ISound* sound = Locator::Resolve<ISound>();
+    return sound ? &sound->IsActive() : nullptr;
+}
+
+void ModelUISettings::BtnSound(SignalClick) {
+    ObservableData<bool>* sound = Sound();
+    if (!sound) return;
+    sound->SetValue(!sound->Value());
     engine::Prefs::Get().Save();
 }
 

@@ -8,7 +8,7 @@
 
 namespace game {
 
-// The settings window: the haptics switch, the application's version and the links to the
+// The settings window: the haptics and sound switches, the application's version and the links to the
 // terms of use and the privacy policy.
 class ModelUISettings : public ModelBehaviour, public IUISettings {
 public:
@@ -25,6 +25,8 @@ public:
     ObservableData<std::string> LinkNote;
     // The haptics service's switch itself (unbound while no haptics service is attached).
     ObservableData<bool>* Vibration() const;
+    // The sound service's switch itself (unbound while no sound service is attached).
+    ObservableData<bool>* Sound() const;
 
     void Show() override {
         LinkFailed.SetValue(false);
@@ -35,6 +37,8 @@ public:
     void BtnHide(SignalClick) { Hide(); }
     // Flips the haptics switch and asks for it to reach disk.
     void BtnHaptic(SignalClick);
+    // Flips the sound switch and asks for it to reach disk.
+    void BtnSound(SignalClick);
     void BtnTerms(SignalClick);
     void BtnPolicy(SignalClick);
 

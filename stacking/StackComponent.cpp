@@ -9,6 +9,8 @@
 #include "foundation/Locator.h"
 #include "foundation/LoopUtil.h"
 #include "stacking/ICamera.h"
+#include "stacking/ISound.h"
+#include "stacking/IToastSystem.h"
 #include "stacking/IVibration.h"
 #include "stacking/Stackable.h"
 #include "stacking/UnstackPoint.h"
@@ -41,6 +43,7 @@ StackComponent::StackComponent() {
 
 void StackComponent::Describe(engine::TypeBuilder<StackComponent>& t) {
     t.Field("vibrate", &StackComponent::vibrate)
+        .Field("feedback", &StackComponent::feedback)
         .Field("ignoreCooldown", &StackComponent::ignoreCooldown)
         .Field("capacity", &StackComponent::capacity)
         .AtLeast(0);
@@ -151,6 +154,13 @@ void StackComponent::Land(Stackable& res) {
     _items[_stack.size()] = res._to;
     _stack.emplace_back(&res);
     Pulse();
+    if (feedback) {
+        if (ISound* sound = Locator::Resolve<ISound>()) sound->Play(SoundId::Pick);
+        // Full: nothing more fits, not even the lightest item (weight 1).
+        if (_flying == 0 && !HaveSpace(1))
+            if (IToastSystem* toasts = Locator::Resolve<IToastSystem>())
+                toasts->Emit(TopPoint(0.3f), "MAX", engine::Rgb(0xFF5252), 0.6f);
+    }
     OnUpdate.Invoke(_stack);
 }
 
@@ -161,6 +171,8 @@ bool StackComponent::TryPeek(StackableId need, Stackable*& result) {
         if (!item || item->Id != need) continue;
         _stack.erase(it);
         result = item;
+        if (feedback)
+            if (ISound* sound = Locator::Resolve<ISound>()) sound->Play(SoundId::Drop);
         OnUpdate.Invoke(_stack);
         return true;
     }
@@ -199,6 +211,8 @@ void StackComponent::Unstack(UnstackPoint& point) {
             point.OnUnstack.Invoke(need);
             item->TweenRemove(point.GetTransform().Position(), kUnstackArc);
             Pulse();
+            if (feedback)
+                if (ISound* sound = Locator::Resolve<ISound>()) sound->Play(SoundId::Drop);
             OnUpdate.Invoke(_stack);
             return;
         }

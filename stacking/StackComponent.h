@@ -32,6 +32,9 @@ public:
 
     // A light haptic pulse for every item that lands or leaves.
     bool vibrate = false;
+    // The player's own stack: a sound for every item that lands or leaves, and "MAX" floating
+    // over the column when a landing fills it.
+    bool feedback = false;
     // Ready always answers true.
     bool ignoreCooldown = false;
     // The most weight the stack holds, items in flight included.

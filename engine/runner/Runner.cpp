@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
@@ -12,9 +13,12 @@ namespace engine {
 
 Runner::Runner(const RunnerOptions& options) {
     if (!options.headless) _window = std::make_unique<Window>(options.window);
+    if (_window && options.audio) _audio = Audio::OpenDevice();
 }
 
-Runner::~Runner() = default;
+Runner::~Runner() {
+    if (_audio) Audio::CloseDevice();
+}
 
 std::unique_ptr<IClock> Runner::MakeClock() const {
     if (Headless()) return std::make_unique<VirtualClock>(1.0 / 60.0);

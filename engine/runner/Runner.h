@@ -17,6 +17,9 @@ struct RunnerOptions {
     // No window: the null renderer and a virtual clock; input comes only from injection.
     bool headless = false;
     WindowOptions window;
+    // Open the sound device (engine/audio) beside the window; never headless. Off by default, so
+    // tests that open a window stay silent.
+    bool audio = false;
 };
 
 // When Run stops by itself (0 = no such limit); it always stops when the window is closed or
@@ -64,6 +67,7 @@ private:
     void Pace();
 
     std::unique_ptr<Window> _window;
+    bool _audio = false; // this runner opened the sound device
     bool _quit = false;
     std::string _screenshotPath;
     uint64_t _screenshotFrame = 0;

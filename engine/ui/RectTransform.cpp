@@ -61,11 +61,22 @@ bool UiAffine::IsPlain(const Transform& t) {
 UiAffine UiAffine::OfTransform(const Transform& t, glm::vec2 pivot) {
     if (IsPlain(t)) return {};
     const glm::quat& q = t.LocalRotation();
-    // A turn about z alone (the usual UI case) needs no full Euler decomposition.
-    const float degrees =
-        (q.x == 0.0f && q.y == 0.0f) ? glm::degrees(2.0f * std::atan2(q.z, q.w)) : t.LocalEulerAngles().z;
     const glm::vec3& s = t.LocalScale();
-    return AroundPivot(pivot, degrees, {s.x, s.y});
+    // A turn about z alone (the usual UI case) needs no full Euler decomposition.
+    if (q.x == 0.0f && q.y == 0.0f) return AroundPivot(pivot, glm::degrees(2.0f * std::atan2(q.z, q.w)), {s.x, s.y});
+    // Any other turn is drawn as seen from the front: the turned x and y axes flattened onto the
+    // screen, so a turn about the vertical axis narrows the element like a coin flipping over.
+    const glm::vec3 ax = q * glm::vec3(1.0f, 0.0f, 0.0f);
+    const glm::vec3 ay = q * glm::vec3(0.0f, 1.0f, 0.0f);
+    UiAffine m;
+    m.identity = false;
+    m.a = ax.x * s.x;
+    m.b = -ax.y * s.x;
+    m.c = -ay.x * s.y;
+    m.d = ay.y * s.y;
+    m.tx = pivot.x - (m.a * pivot.x + m.c * pivot.y);
+    m.ty = pivot.y - (m.b * pivot.x + m.d * pivot.y);
+    return m;
 }
 
 UiRect RectTransform::Resolve(const UiRect& parent, glm::vec2 aMin, glm::vec2 aMax, glm::vec2 pivot,

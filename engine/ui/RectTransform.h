@@ -24,8 +24,9 @@ struct UiAffine {
     UiAffine operator*(const UiAffine& rhs) const;
     // Turns by `degrees` (counter-clockwise on screen) and scales around `pivot`.
     static UiAffine AroundPivot(glm::vec2 pivot, float degrees, glm::vec2 scale);
-    // The turn (local z angle) and scale (local x, y) of a Transform around `pivot`; identity for
-    // an unturned, unscaled one.
+    // The turn and scale (local x, y) of a Transform around `pivot`, as seen from the front: a
+    // turn about z turns the element, turns about x or y narrow it; identity for an unturned,
+    // unscaled one.
     static UiAffine OfTransform(const Transform& t, glm::vec2 pivot);
     // Whether OfTransform would be the identity; cheap.
     static bool IsPlain(const Transform& t);

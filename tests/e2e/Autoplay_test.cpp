@@ -32,6 +32,7 @@ TEST(Autoplay, WinsLevelOneFromAnEmptyStoreAndTheNextRunStartsLevelTwo) {
         << "and their drop-off" << first;
     EXPECT_NE(first.find("autoplay: reached level 2"), std::string::npos) << first;
     EXPECT_EQ(first.find("error:"), std::string::npos) << first;
+    EXPECT_NE(first.find("sound: no audio device"), std::string::npos) << "headless runs stay silent" << first;
 
     auto& store = engine::Prefs::Get();
     ASSERT_TRUE(store.Open(prefs));

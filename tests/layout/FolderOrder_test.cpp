@@ -53,7 +53,7 @@ TEST(FolderOrder, GameFoldersIncludeOnlyFromTheirOwnOrLowerFolders) {
 // platform provide; the UI draws through the renderer; the runner drives them all.
 const std::vector<std::vector<std::string>> kEngineTiers = {
     {"engine/core", "engine/reflect", "engine/tasks"},
-    {"engine/anim", "engine/assets", "engine/input", "engine/jobs", "engine/nav", "engine/particles",
+    {"engine/anim", "engine/assets", "engine/audio", "engine/input", "engine/jobs", "engine/nav", "engine/particles",
      "engine/physics", "engine/platform", "engine/prefs", "engine/spline"},
     {"engine/render"},
     {"engine/ui"},

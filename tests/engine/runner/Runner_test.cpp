@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -21,6 +22,22 @@ struct Counter : Component {
         sawSpace |= Input::GetKeyDown(KeyCode::Space);
     }
 };
+
+// Headless there is no window and no sound device, even when sound is asked for.
+TEST(Runner, HeadlessOpensNoAudioDevice) {
+    ResetGlobals();
+    Audio::ResetForTests();
+    RunnerOptions options;
+    options.headless = true;
+    options.audio = true;
+    {
+        Runner runner(options);
+        World world(runner.MakeClock());
+        runner.Run(world, RunLimits{3, 0.0});
+    }
+    EXPECT_FALSE(Audio::DeviceOpen());
+    EXPECT_EQ(Audio::DeviceOpenCount(), 0);
+}
 
 // Headless: a virtual clock, the null renderer, input from injection; the limits stop the loop.
 TEST(Runner, HeadlessRunsToItsLimits) {
