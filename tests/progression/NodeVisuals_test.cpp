@@ -1,4 +1,4 @@
-// Node visuals (Part 8.3): the upgrade effect sequence and the decoration wave.
+// Node visuals: the upgrade effect sequence and the decoration wave.
 #include <string>
 #include <vector>
 

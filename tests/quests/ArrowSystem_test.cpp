@@ -1,4 +1,4 @@
-// Floor arrows and the tutor pointer (Part 9.2), alone and led by the quest queue.
+// Floor arrows and the tutor pointer, alone and led by the quest queue.
 #include <cmath>
 
 #include <gtest/gtest.h>

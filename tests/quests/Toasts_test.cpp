@@ -1,4 +1,4 @@
-// Floating toasts and the welcome hint (Part 9.4).
+// Floating toasts and the welcome hint.
 #include <gtest/gtest.h>
 
 #include "engine/assets/AssetDatabase.h"

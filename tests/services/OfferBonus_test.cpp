@@ -1,4 +1,4 @@
-// The bonus offer dialog (Part 13.2).
+// The bonus offer dialog.
 #include <gtest/gtest.h>
 
 #include "engine/core/Object.h"
