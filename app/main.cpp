@@ -31,6 +31,7 @@ namespace {
 
 struct Options {
     bool headless = false;
+    bool gles = false;
     bool autoplay = false;
     int levels = 1;
     bool auditMoney = false;
@@ -92,6 +93,9 @@ int Run(Options options) {
     // Without a display the game still runs, headless.
     engine::RunnerOptions runnerOptions;
     runnerOptions.headless = options.headless;
+    if (options.gles) runnerOptions.window.profile = engine::GlProfile::Es;
+    // A screenshot is of a moment of game time, the same on every run.
+    runnerOptions.virtualClock = !options.screenshot.empty();
     if (const auto size = ParseSize(options.window)) {
         runnerOptions.window.width = size->first;
         runnerOptions.window.height = size->second;
@@ -109,7 +113,7 @@ int Run(Options options) {
     engine::World world(runner->MakeClock());
     world.System<engine::UiSystem>();
     // On the virtual clock every run repeats frame for frame, also its navigation builds.
-    if (headless) world.System<engine::NavSystem>().SetWaitForBuilds(true);
+    if (headless || runnerOptions.virtualClock) world.System<engine::NavSystem>().SetWaitForBuilds(true);
     engine::UiInputBridge uiInput;
     runner->Attach(world);
     if (!options.screenshot.empty()) runner->ScreenshotAtFrame(options.screenshot, options.atFrame.value_or(1));
@@ -220,6 +224,8 @@ int main(int argc, char** argv) {
         ->check(isSize);
     app.add_option("--resize-at", options.resizeAt, "the frame after which --resize applies (default 1)")
         ->check(CLI::PositiveNumber);
+    app.add_flag("--gles", options.gles,
+                 "draw with OpenGL ES 3.0, as on a phone, instead of OpenGL 3.3 core");
     app.add_option("--assets", options.assets, "asset folder (default: the one the game was built with)");
     CLI11_PARSE(app, argc, argv);
     try {

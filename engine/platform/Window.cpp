@@ -69,6 +69,10 @@ void KeepVideoLoaded() {
     SDL_GL_LoadLibrary(nullptr);
 }
 
+const char* ProfileName(GlProfile p) {
+    return p == GlProfile::Es ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+}
+
 } // namespace
 
 struct Window::Impl {
@@ -76,6 +80,8 @@ struct Window::Impl {
     SDL_GLContext gl = nullptr;
     WindowOptions options;
     bool quit = false;
+    bool background = false;
+    AppEventHandler appEvents;
     bool alpha = false;
     int samples = 0;
     uint32_t appliedSerial = 0;
@@ -114,6 +120,10 @@ struct Window::Impl {
         return -2;
     }
 
+    void App(AppEvent event) const {
+        if (appEvents) appEvents(event);
+    }
+
     static glm::vec2 Logical(float nx, float ny) {
         return {nx * float(Screen::Width()), ny * float(Screen::Height())};
     }
@@ -131,9 +141,11 @@ Window::Window(const WindowOptions& options) : _impl(std::make_unique<Impl>()) {
 
     auto attempt = [&](int samples) -> bool {
         SDL_GL_ResetAttributes();
+        const bool es = options.profile == GlProfile::Es;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -158,17 +170,21 @@ Window::Window(const WindowOptions& options) : _impl(std::make_unique<Impl>()) {
         const std::string why = SDL_GetError();
         const char* driver = SDL_GetCurrentVideoDriver();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw WindowError("cannot open an OpenGL 3.3 window (video driver '" +
-                          std::string(driver ? driver : "none") + "'): " + why);
+        throw WindowError(std::string("cannot open an ") + ProfileName(options.profile) +
+                          " window (video driver '" + std::string(driver ? driver : "none") + "'): " + why);
     }
     SDL_GL_MakeCurrent(m.window, m.gl);
     KeepVideoLoaded();
-    if (epoxy_gl_version() < 33) {
+    // The driver may give another kind of context than asked for (or a lower version).
+    const bool gotEs = !epoxy_is_desktop_gl();
+    const int needed = options.profile == GlProfile::Es ? 30 : 33;
+    if (gotEs != (options.profile == GlProfile::Es) || epoxy_gl_version() < needed) {
         const int v = epoxy_gl_version();
         SDL_GL_DeleteContext(m.gl);
         SDL_DestroyWindow(m.window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw WindowError("OpenGL 3.3 is needed, the context offers " + std::to_string(v / 10) + "." +
+        throw WindowError(std::string(ProfileName(options.profile)) + " is needed, the context offers " +
+                          (gotEs ? "OpenGL ES " : "OpenGL ") + std::to_string(v / 10) + "." +
                           std::to_string(v % 10));
     }
     int alphaBits = 0;
@@ -196,6 +212,27 @@ bool Window::PumpEvents() {
         switch (e.type) {
         case SDL_QUIT:
             m.quit = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            // A finger held while the app leaves never comes up.
+            if (!m.background) {
+                Input::InjectReleaseAll();
+                m.fingers.clear();
+            }
+            m.background = true;
+            m.App(e.type == SDL_APP_WILLENTERBACKGROUND ? AppEvent::WillEnterBackground
+                                                        : AppEvent::DidEnterBackground);
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+            m.App(AppEvent::WillEnterForeground);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            m.background = false;
+            m.App(AppEvent::DidEnterForeground);
+            break;
+        case SDL_APP_TERMINATING:
+            m.App(AppEvent::Terminating);
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
@@ -239,6 +276,18 @@ bool Window::PumpEvents() {
     }
     if (m.appliedSerial != Screen::SettingsSerial()) ApplyScreenSettings();
     return !m.quit;
+}
+
+void Window::SetAppEventHandler(AppEventHandler handler) {
+    _impl->appEvents = handler;
+}
+
+bool Window::InBackground() const {
+    return _impl->background;
+}
+
+void Window::WaitForEvents(int ms) {
+    SDL_WaitEventTimeout(nullptr, ms);
 }
 
 bool Window::QuitRequested() const {
@@ -285,6 +334,15 @@ bool Window::HasAlpha() const {
 }
 int Window::Samples() const {
     return _impl->samples;
+}
+
+GlProfile Window::Profile() const {
+    return _impl->options.profile;
+}
+
+std::string Window::GlVersion() const {
+    const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return v ? v : "";
 }
 
 std::string Window::VideoDriver() const {

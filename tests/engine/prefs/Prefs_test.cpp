@@ -566,7 +566,9 @@ const EnvCase kEnvCases[] = {
     {"EmptyOverrideIgnored", "", "/data", "/home/u", "/data/gearstack/prefs.db"},
     {"XdgDataHome", nullptr, "/data", "/home/u", "/data/gearstack/prefs.db"},
     {"RelativeXdgIgnored", nullptr, "relative/data", "/home/u", "/home/u/.local/share/gearstack/prefs.db"},
-    {"HomeFallback", nullptr, nullptr, "/home/u", "/home/u/.local/share/gearstack/prefs.db"},
+    // SDL's preference folder, which it creates: under a home of the test's own.
+    {"HomeFallback", nullptr, nullptr, "/tmp/gs-prefs-home",
+     "/tmp/gs-prefs-home/.local/share/gearstack/prefs.db"},
 };
 
 class ScopedEnv {

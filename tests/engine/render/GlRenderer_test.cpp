@@ -1,5 +1,6 @@
-// The OpenGL renderer drawing into an offscreen window (SDL's offscreen driver: GL 3.3 through
-// EGL, no display needed). Where no window can be made the tests skip and say why.
+// The OpenGL renderer drawing into an offscreen window (SDL's offscreen driver: GL 3.3 core or
+// ES 3.0 through EGL, no display needed; see GlProfile.h). Where no window can be made the tests skip and say
+// why.
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
+#include "tests/common/GlProfile.h"
 #include "tests/common/TestWorld.h"
 #include "tests/engine/render/SceneKit.h"
 
@@ -53,6 +55,7 @@ protected:
         try {
             WindowOptions options;
             options.hidden = true;
+            options.profile = TestGlProfile();
             _window = &world().AddSystem<TestWindow>(options).window;
         } catch (const WindowError& e) {
             GTEST_SKIP() << "no OpenGL window here, so the GL renderer is not tested: " << e.what();
@@ -101,6 +104,13 @@ glm::ivec2 PixelOf(const Camera& cam, glm::vec3 world, const PixelImage& image) 
     const glm::vec3 s = cam.WorldToScreenPoint(world);
     return {int(s.x * float(image.width) / float(Screen::Width())),
             int(s.y * float(image.height) / float(Screen::Height()))};
+}
+
+// The context is of the profile asked for: GL_VERSION reads "OpenGL ES ..." only on ES.
+TEST_F(GlRenderer, TheContextSpeaksTheProfileAskedFor) {
+    const std::string version = _window->GlVersion();
+    EXPECT_EQ(version.rfind("OpenGL ES", 0) == 0, TestGlProfile() == GlProfile::Es) << version;
+    EXPECT_EQ(_window->Profile(), TestGlProfile());
 }
 
 // A small garage corner: floor, boxes, a car of parts, a person, a sprite, a line, particles and
