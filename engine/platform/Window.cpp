@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include <SDL.h>
 #include <backends/imgui_impl_sdl.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/GlApi.h"
 #include "engine/platform/Screen.h"
 
 namespace engine {
@@ -67,6 +69,17 @@ void KeepVideoLoaded() {
     if (kept || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
     kept = true;
     SDL_GL_LoadLibrary(nullptr);
+}
+
+// The current context's kind and version (major * 10 + minor), from GL_VERSION: "OpenGL ES 3.2
+// Mesa 22.3.6" or "4.5 (Core Profile) Mesa 22.3.6".
+std::pair<bool, int> ContextVersion() {
+    const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!v) return {false, 0};
+    const bool es = std::strncmp(v, "OpenGL ES ", 10) == 0;
+    int major = 0, minor = 0;
+    if (std::sscanf(es ? v + 10 : v, "%d.%d", &major, &minor) != 2) return {es, 0};
+    return {es, major * 10 + minor};
 }
 
 const char* ProfileName(GlProfile p) {
@@ -176,10 +189,9 @@ Window::Window(const WindowOptions& options) : _impl(std::make_unique<Impl>()) {
     SDL_GL_MakeCurrent(m.window, m.gl);
     KeepVideoLoaded();
     // The driver may give another kind of context than asked for (or a lower version).
-    const bool gotEs = !epoxy_is_desktop_gl();
+    const auto [gotEs, v] = ContextVersion();
     const int needed = options.profile == GlProfile::Es ? 30 : 33;
-    if (gotEs != (options.profile == GlProfile::Es) || epoxy_gl_version() < needed) {
-        const int v = epoxy_gl_version();
+    if (gotEs != (options.profile == GlProfile::Es) || v < needed) {
         SDL_GL_DeleteContext(m.gl);
         SDL_DestroyWindow(m.window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -287,7 +299,13 @@ bool Window::InBackground() const {
 }
 
 void Window::WaitForEvents(int ms) {
-    SDL_WaitEventTimeout(nullptr, ms);
+    // Not SDL_WaitEventTimeout(nullptr, ...): in SDL 2.26 that leaves the queue so that events
+    // pushed later are never polled; and taking an event to put it back would reorder them.
+    for (int waited = 0; waited < ms; waited += 10) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        SDL_Delay(10);
+    }
 }
 
 bool Window::QuitRequested() const {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include <backends/imgui_impl_opengl3.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include "engine/core/Log.h"
+#include "engine/platform/GlApi.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Geometry.h"

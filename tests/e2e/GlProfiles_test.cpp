@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 struct Difference {
     double meanAbs = 0.0; // per channel, over every pixel, 0..255
+    double differ = 0.0;  // share of pixels not exactly alike
     double over8 = 0.0;   // share of pixels with a channel off by more than 8
     double over32 = 0.0;  // ... by more than 32
     int largest = 0;      // the largest difference of any channel
@@ -27,7 +28,7 @@ struct Difference {
 
 Difference Compare(const engine::PixelImage& a, const engine::PixelImage& b) {
     Difference d;
-    size_t over8 = 0, over32 = 0;
+    size_t differ = 0, over8 = 0, over32 = 0;
     double sum = 0.0;
     const size_t pixels = size_t(a.width) * size_t(a.height);
     for (size_t i = 0; i < pixels; ++i) {
@@ -37,11 +38,13 @@ Difference Compare(const engine::PixelImage& a, const engine::PixelImage& b) {
             sum += diff;
             worst = std::max(worst, diff);
         }
+        differ += worst > 0;
         over8 += worst > 8;
         over32 += worst > 32;
         d.largest = std::max(d.largest, worst);
     }
     d.meanAbs = sum / double(pixels * 3);
+    d.differ = double(differ) / double(pixels);
     d.over8 = double(over8) / double(pixels);
     d.over32 = double(over32) / double(pixels);
     return d;
@@ -80,17 +83,22 @@ TEST(GlProfiles, TheSameFrameOnDesktopGlAndOnGlesLooksTheSame) {
     ASSERT_GT(desktop.width, 0);
 
     const Difference d = Compare(desktop, es);
-    std::printf("desktop GL vs GLES, %dx%d: mean difference %.3f of 255 per channel; %.3f%% of pixels off by "
-                "more than 8, %.3f%% by more than 32; largest %d\n",
-                desktop.width, desktop.height, d.meanAbs, d.over8 * 100.0, d.over32 * 100.0, d.largest);
+    std::printf(
+        "desktop GL vs GLES, %dx%d: mean difference %.4f of 255 per channel; %.3f%% of pixels differ, "
+        "%.3f%% by more than 8, %.3f%% by more than 32; largest difference %d\n",
+        desktop.width, desktop.height, d.meanAbs, d.differ * 100.0, d.over8 * 100.0, d.over32 * 100.0,
+        d.largest);
     ::testing::Test::RecordProperty("mean_abs_difference", std::to_string(d.meanAbs));
+    ::testing::Test::RecordProperty("share_differing", std::to_string(d.differ));
     ::testing::Test::RecordProperty("share_over_8", std::to_string(d.over8));
+    ::testing::Test::RecordProperty("largest_difference", d.largest);
     ::testing::Test::RecordProperty("share_over_32", std::to_string(d.over32));
-    // The frame itself is the same (same seed, fixed step); what may differ is how the two
-    // drivers' paths round: a level or two on gradients, a few pixels along edges.
-    EXPECT_LT(d.meanAbs, 0.5);
-    EXPECT_LT(d.over8, 0.005);
-    EXPECT_LT(d.over32, 0.001);
+    // The frame itself is the same (same seed, fixed step); what may differ is how the two paths
+    // round: a level here and there (Mesa 22.3 llvmpipe: 0.001 mean, largest 1). A shader that
+    // computed otherwise on ES (precision, a built-in) would move whole areas.
+    EXPECT_LT(d.meanAbs, 0.05);
+    EXPECT_LT(d.over8, 0.0005);
+    EXPECT_EQ(d.over32, 0.0);
     fs::remove(dir / "desktop.db");
     fs::remove(dir / "gles.db");
 }

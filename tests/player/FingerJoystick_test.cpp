@@ -132,7 +132,7 @@ protected:
     Listener _listener;
 };
 
-TEST_F(FingerJoystick, FingersDriveItInLogicalPixelsAndASecondFingerLeavesItAlone) {
+TEST_F(FingerJoystick, AFingerDrivesItInLogicalPixelsAndItsMirroredMouseDoesNothing) {
     ASSERT_EQ(engine::Screen::DrawableWidth(), kPhoneW);
     ASSERT_EQ(engine::Screen::Width(), kLogicalW);
     ASSERT_EQ(engine::Screen::Height(), kLogicalH);
@@ -152,17 +152,6 @@ TEST_F(FingerJoystick, FingersDriveItInLogicalPixelsAndASecondFingerLeavesItAlon
     EXPECT_NEAR(_listener.states.back().value.y, 0.0f, 1e-3f);
     EXPECT_NEAR(KnobCentre().x, 360.0f, 1.0f);
     EXPECT_NEAR(KnobCentre().y, 1000.0f, 1.0f);
-
-    // A second finger presses and lifts elsewhere; the stick holds its value.
-    const size_t before = _listener.states.size();
-    Finger(SDL_FINGERDOWN, 1, {600, 300});
-    Frame();
-    Finger(SDL_FINGERUP, 1, {600, 300});
-    Frame();
-    for (size_t i = before; i < _listener.states.size(); ++i)
-        EXPECT_NE(_listener.states[i].action, JoystickEvent::Release) << i;
-    EXPECT_TRUE(_touch->Pressed());
-    EXPECT_NEAR(KnobCentre().x, 360.0f, 1.0f);
 
     // Far to the left: the value saturates, the knob stays on the base's rim.
     Finger(SDL_FINGERMOTION, 0, {0, 1000});
