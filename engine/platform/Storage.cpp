@@ -4,6 +4,10 @@
 
 namespace engine {
 
+namespace {
+constexpr Sint64 kLargestHint = Sint64(1) << 30;
+} // namespace
+
 std::optional<std::string> Storage::ReadFile(const std::string& path, std::string* error) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) {
@@ -11,8 +15,9 @@ std::optional<std::string> Storage::ReadFile(const std::string& path, std::strin
         return std::nullopt;
     }
     std::string data;
-    // The size is known for files and APK assets; a stream without one is read in pieces.
-    if (const Sint64 size = SDL_RWsize(rw); size > 0) data.reserve(size_t(size));
+    // The size is known for files and APK assets, and only a hint: a folder opened as a file
+    // answers some huge number (then reading fails below).
+    if (const Sint64 size = SDL_RWsize(rw); size > 0 && size <= kLargestHint) data.reserve(size_t(size));
     char buf[16384];
     size_t got = 0;
     // SDL_RWread answers 0 both at the end and on an error (a folder); only the error sets a
