@@ -198,8 +198,9 @@ int main(int argc, char** argv) {
     app.add_option("--frames", options.frames, "stop after N frames")->check(CLI::PositiveNumber);
     app.add_option("--seconds", options.seconds, "stop after S seconds of game time (headless default: 60)")
         ->check(CLI::PositiveNumber);
-    app.add_option("--prefs", options.prefs, "preference store file (default: $GEARSTACK_PREFS, else "
-                                             "$XDG_DATA_HOME/gearstack/prefs.db)");
+    app.add_option("--prefs", options.prefs,
+                   "preference store file (default: $GEARSTACK_PREFS, else $XDG_DATA_HOME/gearstack/prefs.db, "
+                   "else prefs.db in SDL's preference folder, ~/.local/share/gearstack/ on Linux)");
     app.add_option("--seed", options.seed, "seed the random sources, for repeatable runs");
     app.add_flag("--autoplay", options.autoplay, "play by itself through the input events a person makes, until the "
                                                   "first level is won and the next one starts");
