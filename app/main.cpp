@@ -33,6 +33,7 @@ namespace {
 
 struct Options {
     bool headless = false;
+    bool gles = false;
     bool autoplay = false;
     int levels = 1;
     bool auditMoney = false;
@@ -97,6 +98,9 @@ int Run(Options options) {
     runnerOptions.headless = options.headless;
     // Sound comes with a window; headless runs open no audio device.
     runnerOptions.audio = true;
+    if (options.gles) runnerOptions.window.profile = engine::GlProfile::Es;
+    // A screenshot is of a moment of game time, the same on every run.
+    runnerOptions.virtualClock = !options.screenshot.empty();
     if (const auto size = ParseSize(options.window)) {
         runnerOptions.window.width = size->first;
         runnerOptions.window.height = size->second;
@@ -114,7 +118,7 @@ int Run(Options options) {
     engine::World world(runner->MakeClock());
     world.System<engine::UiSystem>();
     // On the virtual clock every run repeats frame for frame, also its navigation builds.
-    if (headless) world.System<engine::NavSystem>().SetWaitForBuilds(true);
+    if (headless || runnerOptions.virtualClock) world.System<engine::NavSystem>().SetWaitForBuilds(true);
     engine::UiInputBridge uiInput;
     runner->Attach(world);
     if (!options.screenshot.empty()) runner->ScreenshotAtFrame(options.screenshot, options.atFrame.value_or(1));
@@ -203,8 +207,9 @@ int main(int argc, char** argv) {
     app.add_option("--frames", options.frames, "stop after N frames")->check(CLI::PositiveNumber);
     app.add_option("--seconds", options.seconds, "stop after S seconds of game time (headless default: 60)")
         ->check(CLI::PositiveNumber);
-    app.add_option("--prefs", options.prefs, "preference store file (default: $GEARSTACK_PREFS, else "
-                                             "$XDG_DATA_HOME/gearstack/prefs.db)");
+    app.add_option("--prefs", options.prefs,
+                   "preference store file (default: $GEARSTACK_PREFS, else $XDG_DATA_HOME/gearstack/prefs.db, "
+                   "else prefs.db in SDL's preference folder, ~/.local/share/gearstack/ on Linux)");
     app.add_option("--seed", options.seed, "seed the random sources, for repeatable runs");
     app.add_flag("--autoplay", options.autoplay, "play by itself through the input events a person makes, until the "
                                                   "first level is won and the next one starts");
@@ -231,6 +236,8 @@ int main(int argc, char** argv) {
         ->check(isSize);
     app.add_option("--resize-at", options.resizeAt, "the frame after which --resize applies (default 1)")
         ->check(CLI::PositiveNumber);
+    app.add_flag("--gles", options.gles,
+                 "draw with OpenGL ES 3.0, as on a phone, instead of OpenGL 3.3 core");
     app.add_option("--assets", options.assets, "asset folder (default: the one the game was built with)");
     CLI11_PARSE(app, argc, argv);
     try {

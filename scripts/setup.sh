@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libepoxy-dev libimgui-dev libglm-dev libbullet-dev librecast-dev
   libsqlite3-dev nlohmann-json3-dev libcli11-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0
+  xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0 libgles2
   "$@"
 )
 

@@ -1,15 +1,14 @@
 #include "engine/assets/AssetDatabase.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Layers.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/platform/Storage.h"
 
 namespace engine {
 
@@ -335,7 +334,9 @@ std::filesystem::path AssetDatabase::FileOf(std::string_view path) const {
     return _root / (std::string(path) + ".json");
 }
 
-bool AssetDatabase::Exists(std::string_view path) const { return std::filesystem::is_regular_file(FileOf(path)); }
+bool AssetDatabase::Exists(std::string_view path) const {
+    return Storage::CanRead(FileOf(path).string());
+}
 
 std::string AssetDatabase::ReadFile(std::string_view path) const {
     // Resource paths stay inside the asset root.
@@ -343,11 +344,10 @@ std::string AssetDatabase::ReadFile(std::string_view path) const {
     if (p.empty() || p.find("..") != std::string::npos || p.front() == '/' || p.find('\\') != std::string::npos)
         throw LoadError("'" + p + "': not a resource path inside the asset folder");
     const auto file = FileOf(path);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(file.string() + ": no such file");
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string why;
+    std::optional<std::string> text = Storage::ReadFile(file.string(), &why);
+    if (!text) throw LoadError(file.string() + ": no such file, or it cannot be read (" + why + ")");
+    return std::move(*text);
 }
 
 Object& AssetDatabase::LoadTemplate(std::string_view path) {

@@ -1,12 +1,13 @@
 #include "engine/assets/SceneManager.h"
 
-#include <fstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/Storage.h"
 #include "engine/tasks/Task.h"
 
 namespace engine {
@@ -60,11 +61,12 @@ SceneManager& SceneManager::Get() {
 void SceneManager::LoadBuildList() {
     auto& db = AssetDatabase::Get();
     const std::string file = db.FileOf("BuildList").string();
-    std::ifstream in(db.FileOf("BuildList"));
-    if (!in) throw LoadError(file + ": no such file");
+    std::string why;
+    const std::optional<std::string> text = Storage::ReadFile(file, &why);
+    if (!text) throw LoadError(file + ": no such file, or it cannot be read (" + why + ")");
     nlohmann::json j;
     try {
-        in >> j;
+        j = nlohmann::json::parse(*text);
     } catch (const nlohmann::json::exception& e) {
         throw LoadError(file + ": malformed JSON: " + e.what());
     }

@@ -58,7 +58,7 @@ std::string Component::TypeName() const {
 
 void Time::BeginFrame() {
     _clock->BeginFrame();
-    const double now = _clock->Now();
+    const double now = RealtimeSinceStartup();
     const double unscaled = now - _lastFrameReal;
     _lastFrameReal = now;
     _unscaledDeltaTime = static_cast<float>(unscaled);
@@ -67,6 +67,18 @@ void Time::BeginFrame() {
     _deltaTime = static_cast<float>(clamped * _timeScale);
     _scaledTime += _deltaTime;
     ++_frameCount;
+}
+
+void Time::Pause() {
+    if (_paused) return;
+    _pausedAt = _clock->Now();
+    _paused = true;
+}
+
+void Time::Resume() {
+    if (!_paused) return;
+    _pausedTotal += _clock->Now() - _pausedAt;
+    _paused = false;
 }
 
 Time& Time::Get() { return World::Current().GetTime(); }

@@ -49,8 +49,8 @@ public:
     explicit Time(std::unique_ptr<IClock> clock) : _clock(std::move(clock)) {}
     static Time& Get();
 
-    // Unscaled real seconds since start, read from the clock now.
-    double RealtimeSinceStartup() const { return _clock->Now(); }
+    // Unscaled real seconds since start, read from the clock now (less the time spent paused).
+    double RealtimeSinceStartup() const { return (_paused ? _pausedAt : _clock->Now()) - _pausedTotal; }
     // Scaled seconds since start, at the beginning of this frame.
     double ScaledTime() const { return _scaledTime; }
     // Unscaled seconds since start, at the beginning of this frame.
@@ -66,6 +66,12 @@ public:
     // Upper bound of a frame's scaled step, so a stall does not launch the game ahead.
     float MaximumDeltaTime() const { return _maximumDeltaTime; }
     IClock& Clock() const { return *_clock; }
+    // Stops game time, real and scaled (the application went to the background); frames stepped
+    // meanwhile see no time pass. Resume takes it up where it stopped, without a jump. Both do
+    // nothing when already so.
+    void Pause();
+    void Resume();
+    bool Paused() const { return _paused; }
 
 private:
     friend class World;
@@ -73,6 +79,10 @@ private:
 
     std::unique_ptr<IClock> _clock;
     double _lastFrameReal = 0.0;
+    // Clock seconds spent paused, and the clock when the current pause began.
+    double _pausedTotal = 0.0;
+    double _pausedAt = 0.0;
+    bool _paused = false;
     double _scaledTime = 0.0;
     double _unscaledTime = 0.0;
     float _deltaTime = 0.0f;

@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include <SDL.h>
 #include <backends/imgui_impl_sdl.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/GlApi.h"
 #include "engine/platform/Screen.h"
 
 namespace engine {
@@ -69,6 +71,21 @@ void KeepVideoLoaded() {
     SDL_GL_LoadLibrary(nullptr);
 }
 
+// The current context's kind and version (major * 10 + minor), from GL_VERSION: "OpenGL ES 3.2
+// Mesa 22.3.6" or "4.5 (Core Profile) Mesa 22.3.6".
+std::pair<bool, int> ContextVersion() {
+    const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!v) return {false, 0};
+    const bool es = std::strncmp(v, "OpenGL ES ", 10) == 0;
+    int major = 0, minor = 0;
+    if (std::sscanf(es ? v + 10 : v, "%d.%d", &major, &minor) != 2) return {es, 0};
+    return {es, major * 10 + minor};
+}
+
+const char* ProfileName(GlProfile p) {
+    return p == GlProfile::Es ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+}
+
 } // namespace
 
 struct Window::Impl {
@@ -76,6 +93,8 @@ struct Window::Impl {
     SDL_GLContext gl = nullptr;
     WindowOptions options;
     bool quit = false;
+    bool background = false;
+    AppEventHandler appEvents;
     bool alpha = false;
     int samples = 0;
     uint32_t appliedSerial = 0;
@@ -114,6 +133,10 @@ struct Window::Impl {
         return -2;
     }
 
+    void App(AppEvent event) const {
+        if (appEvents) appEvents(event);
+    }
+
     static glm::vec2 Logical(float nx, float ny) {
         return {nx * float(Screen::Width()), ny * float(Screen::Height())};
     }
@@ -131,9 +154,11 @@ Window::Window(const WindowOptions& options) : _impl(std::make_unique<Impl>()) {
 
     auto attempt = [&](int samples) -> bool {
         SDL_GL_ResetAttributes();
+        const bool es = options.profile == GlProfile::Es;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -158,17 +183,20 @@ Window::Window(const WindowOptions& options) : _impl(std::make_unique<Impl>()) {
         const std::string why = SDL_GetError();
         const char* driver = SDL_GetCurrentVideoDriver();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw WindowError("cannot open an OpenGL 3.3 window (video driver '" +
-                          std::string(driver ? driver : "none") + "'): " + why);
+        throw WindowError(std::string("cannot open an ") + ProfileName(options.profile) +
+                          " window (video driver '" + std::string(driver ? driver : "none") + "'): " + why);
     }
     SDL_GL_MakeCurrent(m.window, m.gl);
     KeepVideoLoaded();
-    if (epoxy_gl_version() < 33) {
-        const int v = epoxy_gl_version();
+    // The driver may give another kind of context than asked for (or a lower version).
+    const auto [gotEs, v] = ContextVersion();
+    const int needed = options.profile == GlProfile::Es ? 30 : 33;
+    if (gotEs != (options.profile == GlProfile::Es) || v < needed) {
         SDL_GL_DeleteContext(m.gl);
         SDL_DestroyWindow(m.window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw WindowError("OpenGL 3.3 is needed, the context offers " + std::to_string(v / 10) + "." +
+        throw WindowError(std::string(ProfileName(options.profile)) + " is needed, the context offers " +
+                          (gotEs ? "OpenGL ES " : "OpenGL ") + std::to_string(v / 10) + "." +
                           std::to_string(v % 10));
     }
     int alphaBits = 0;
@@ -196,6 +224,27 @@ bool Window::PumpEvents() {
         switch (e.type) {
         case SDL_QUIT:
             m.quit = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            // A finger held while the app leaves never comes up.
+            if (!m.background) {
+                Input::InjectReleaseAll();
+                m.fingers.clear();
+            }
+            m.background = true;
+            m.App(e.type == SDL_APP_WILLENTERBACKGROUND ? AppEvent::WillEnterBackground
+                                                        : AppEvent::DidEnterBackground);
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+            m.App(AppEvent::WillEnterForeground);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            m.background = false;
+            m.App(AppEvent::DidEnterForeground);
+            break;
+        case SDL_APP_TERMINATING:
+            m.App(AppEvent::Terminating);
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
@@ -239,6 +288,24 @@ bool Window::PumpEvents() {
     }
     if (m.appliedSerial != Screen::SettingsSerial()) ApplyScreenSettings();
     return !m.quit;
+}
+
+void Window::SetAppEventHandler(AppEventHandler handler) {
+    _impl->appEvents = handler;
+}
+
+bool Window::InBackground() const {
+    return _impl->background;
+}
+
+void Window::WaitForEvents(int ms) {
+    // Not SDL_WaitEventTimeout(nullptr, ...): in SDL 2.26 that leaves the queue so that events
+    // pushed later are never polled; and taking an event to put it back would reorder them.
+    for (int waited = 0; waited < ms; waited += 10) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        SDL_Delay(10);
+    }
 }
 
 bool Window::QuitRequested() const {
@@ -285,6 +352,15 @@ bool Window::HasAlpha() const {
 }
 int Window::Samples() const {
     return _impl->samples;
+}
+
+GlProfile Window::Profile() const {
+    return _impl->options.profile;
+}
+
+std::string Window::GlVersion() const {
+    const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return v ? v : "";
 }
 
 std::string Window::VideoDriver() const {

@@ -23,6 +23,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ScopedHook.h"
 #include "engine/core/World.h"
+#include "engine/platform/Storage.h"
 
 namespace engine {
 
@@ -504,8 +505,13 @@ int Prefs::WriteChanges(std::string& error) {
 std::string Prefs::DefaultPath() {
     if (const char* p = std::getenv("GEARSTACK_PREFS"); p && *p) return p;
     // Relative XDG paths are invalid and must be ignored.
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/')
-        return std::string(x) + "/gearstack/prefs.db";
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/gearstack/prefs.db";
+    // SDL's per-app folder: the app's own storage on a phone, ~/.local/share/gearstack/ on
+    // Linux. It would take a relative XDG_DATA_HOME, so not then.
+    if (!xdg || !*xdg)
+        if (const std::string folder = Storage::PrefFolder("gearstack"); !folder.empty())
+            return folder + "prefs.db";
     std::string home;
     if (const char* h = std::getenv("HOME"); h && *h) {
         home = h;

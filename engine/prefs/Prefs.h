@@ -52,8 +52,10 @@ public:
 
     // --- The file ---
     // The file to use when the command line names none: $GEARSTACK_PREFS if set, else
-    // $XDG_DATA_HOME/gearstack/prefs.db, else ~/.local/share/gearstack/prefs.db. Empty when
-    // no home directory is known.
+    // $XDG_DATA_HOME/gearstack/prefs.db (an absolute XDG_DATA_HOME), else prefs.db in SDL's
+    // per-app preference folder (~/.local/share/gearstack/ on Linux, the app's internal storage
+    // on Android; SDL creates it), else ~/.local/share/gearstack/prefs.db. Empty when no home
+    // directory is known.
     static std::string DefaultPath();
     // Closes any open file (committing it), creates missing directories, opens `path` and
     // replaces the values in memory with the file's. A file that is not a readable preference

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include <backends/imgui_impl_opengl3.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include "engine/core/Log.h"
+#include "engine/platform/GlApi.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Geometry.h"
@@ -26,9 +26,10 @@ namespace {
 GlRenderBackend* g_active = nullptr;
 
 // --- Shaders -----------------------------------------------------------------------------------
+// Written once, in the common ground of GLSL 3.30 core and GLSL ES 3.00: the version line and
+// default precisions come from the context's profile (ShaderHeader).
 
-const char* kMeshVs = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* kMeshVs = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aPart;
 layout(location = 3) in vec4 iModel0;
@@ -56,8 +57,7 @@ void main() {
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
-in vec3 vNormal;
+const char* kMeshFs = R"(in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
 flat in float vMirrored;
@@ -84,8 +84,7 @@ void main() {
 }
 )";
 
-const char* kQuadVs = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
+const char* kQuadVs = R"(layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iCenterShape;
 layout(location = 2) in vec4 iRightArc;
 layout(location = 3) in vec4 iUpCorner;
@@ -107,8 +106,7 @@ void main() {
 }
 )";
 
-const char* kQuadFs = R"(#version 330 core
-in vec2 vUv;
+const char* kQuadFs = R"(in vec2 vUv;
 in vec4 vColor;
 flat in int vShape;
 flat in float vArc;
@@ -185,8 +183,7 @@ void main() {
 }
 )";
 
-const char* kBlobVs = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
+const char* kBlobVs = R"(layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iCenterDark;
 layout(location = 2) in vec4 iAxes;
 layout(location = 3) in vec4 iSoft;
@@ -209,8 +206,7 @@ void main() {
 }
 )";
 
-const char* kBlobFs = R"(#version 330 core
-in vec2 vPos;
+const char* kBlobFs = R"(in vec2 vPos;
 flat in vec2 vCore;
 flat in float vSoft;
 flat in float vDark;
@@ -228,8 +224,7 @@ void main() {
 
 // World texts: Dear ImGui's vertices in logical pixels, each with the depth of its text, tested
 // against the scene so that what stands in front (the avatar) hides them.
-const char* kTextVs = R"(#version 330 core
-layout(location = 0) in vec2 aPosition;
+const char* kTextVs = R"(layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aDepth;
@@ -243,23 +238,20 @@ void main() {
 }
 )";
 
-const char* kTextFs = R"(#version 330 core
-in vec2 vUv;
+const char* kTextFs = R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uFont;
 out vec4 fragColor;
 void main() { fragColor = vColor * texture(uFont, vUv); }
 )";
 
-const char* kFullscreenVs = R"(#version 330 core
-void main() {
+const char* kFullscreenVs = R"(void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-const char* kGradientFs = R"(#version 330 core
-uniform vec3 uTop;
+const char* kGradientFs = R"(uniform vec3 uTop;
 uniform vec3 uBottom;
 uniform float uHeight;
 out vec4 fragColor;
@@ -269,14 +261,12 @@ void main() {
 }
 )";
 
-const char* kFlatFs = R"(#version 330 core
-uniform vec3 uColor;
+const char* kFlatFs = R"(uniform vec3 uColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(uColor, 1.0); }
 )";
 
-const char* kLineVs = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* kLineVs = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProjection;
 out vec4 vColor;
@@ -286,15 +276,22 @@ void main() {
 }
 )";
 
-const char* kLineFs = R"(#version 330 core
-in vec4 vColor;
+const char* kLineFs = R"(in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-GLuint Compile(GLenum type, const char* source) {
+// ES wants a default precision for floats in fragment shaders; high everywhere keeps both
+// profiles computing alike (the fog and the noise dither would band in mediump).
+const char* ShaderHeader(GlProfile profile) {
+    return profile == GlProfile::Es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                    : "#version 330 core\n";
+}
+
+GLuint Compile(GLenum type, const char* header, const char* source) {
     const GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[] = {header, source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -309,8 +306,9 @@ GLuint Compile(GLenum type, const char* source) {
 
 struct Program {
     GLuint id = 0;
-    void Build(const char* vs, const char* fs) {
-        const GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+    void Build(GlProfile profile, const char* vs, const char* fs) {
+        const char* header = ShaderHeader(profile);
+        const GLuint v = Compile(GL_VERTEX_SHADER, header, vs), f = Compile(GL_FRAGMENT_SHADER, header, fs);
         id = glCreateProgram();
         glAttachShader(id, v);
         glAttachShader(id, f);
@@ -574,15 +572,33 @@ struct GlRenderBackend::Impl {
         glBlendEquation(GL_FUNC_ADD);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         const GLenum indexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+        unsigned int firstVertex = 0;
         for (const ImDrawCmd& cmd : dl.CmdBuffer) {
             if (cmd.UserCallback || cmd.ElemCount == 0) continue;
-            glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(cmd.ElemCount), indexType,
-                                     reinterpret_cast<const void*>(size_t(cmd.IdxOffset) * sizeof(ImDrawIdx)),
-                                     GLint(cmd.VtxOffset));
+            if (cmd.VtxOffset != firstVertex) TextVertices(firstVertex = cmd.VtxOffset);
+            glDrawElements(GL_TRIANGLES, GLsizei(cmd.ElemCount), indexType,
+                           reinterpret_cast<const void*>(size_t(cmd.IdxOffset) * sizeof(ImDrawIdx)));
         }
+        if (firstVertex != 0) TextVertices(0);
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glBindVertexArray(0);
+    }
+
+    // Points the text VAO's attributes at vertex `first` of the buffers. Long texts past 64k
+    // vertices start their commands there; ES 3.0 has no glDrawElementsBaseVertex.
+    void TextVertices(unsigned int first) {
+        const size_t at = size_t(first) * sizeof(ImDrawVert);
+        glBindBuffer(GL_ARRAY_BUFFER, textVbo);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                              reinterpret_cast<const void*>(at + offsetof(ImDrawVert, pos)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                              reinterpret_cast<const void*>(at + offsetof(ImDrawVert, uv)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
+                              reinterpret_cast<const void*>(at + offsetof(ImDrawVert, col)));
+        glBindBuffer(GL_ARRAY_BUFFER, textDepthVbo);
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(float),
+                              reinterpret_cast<const void*>(size_t(first) * sizeof(float)));
     }
 
     void FixAlpha() {
@@ -598,13 +614,14 @@ struct GlRenderBackend::Impl {
 
 GlRenderBackend::GlRenderBackend(Window& window) : _impl(std::make_unique<Impl>(window)) {
     Impl& m = *_impl;
-    m.mesh.Build(kMeshVs, kMeshFs);
-    m.quad.Build(kQuadVs, kQuadFs);
-    m.blob.Build(kBlobVs, kBlobFs);
-    m.gradient.Build(kFullscreenVs, kGradientFs);
-    m.flat.Build(kFullscreenVs, kFlatFs);
-    m.line.Build(kLineVs, kLineFs);
-    m.text.Build(kTextVs, kTextFs);
+    const GlProfile profile = window.Profile();
+    m.mesh.Build(profile, kMeshVs, kMeshFs);
+    m.quad.Build(profile, kQuadVs, kQuadFs);
+    m.blob.Build(profile, kBlobVs, kBlobFs);
+    m.gradient.Build(profile, kFullscreenVs, kGradientFs);
+    m.flat.Build(profile, kFullscreenVs, kFlatFs);
+    m.line.Build(profile, kLineVs, kLineFs);
+    m.text.Build(profile, kTextVs, kTextFs);
     m.meshes.resize(size_t(MeshKind::Count) * kCapsuleVariants);
     glGenBuffers(1, &m.instanceVbo);
     glGenVertexArrays(1, &m.emptyVao);
@@ -635,19 +652,9 @@ GlRenderBackend::GlRenderBackend(Window& window) : _impl(std::make_unique<Impl>(
     glGenBuffers(1, &m.textDepthVbo);
     glGenBuffers(1, &m.textIbo);
     glBindVertexArray(m.textVao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.textVbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
-                          reinterpret_cast<const void*>(offsetof(ImDrawVert, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
-                          reinterpret_cast<const void*>(offsetof(ImDrawVert, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
-                          reinterpret_cast<const void*>(offsetof(ImDrawVert, col)));
-    glBindBuffer(GL_ARRAY_BUFFER, m.textDepthVbo);
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
+    for (GLuint i = 0; i < 4; ++i)
+        glEnableVertexAttribArray(i);
+    m.TextVertices(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.textIbo);
     glBindVertexArray(0);
 
@@ -690,7 +697,7 @@ void GlRenderBackend::BeginFrame() {
     ImGuiIO& io = ImGui::GetIO();
     if (!io.BackendRendererUserData) {
         _impl->window.InitImGuiPlatform();
-        ImGui_ImplOpenGL3_Init("#version 330");
+        ImGui_ImplOpenGL3_Init(_impl->window.Profile() == GlProfile::Es ? "#version 300 es" : "#version 330");
     }
     ImGui_ImplOpenGL3_NewFrame();
     _impl->window.ImGuiPlatformNewFrame();
@@ -725,7 +732,7 @@ void GlRenderBackend::DrawScene(const FrameData& f) {
     glDepthMask(GL_TRUE);
     const glm::vec3 bg(f.background);
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
-    glClearDepth(1.0);
+    // The clear depth stays GL's default 1 (glClearDepth is desktop GL only).
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (!f.hasCamera) return;
 

@@ -6,13 +6,17 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/ui/UiTypes.h"
 
 namespace engine {
 
-Runner::Runner(const RunnerOptions& options) {
-    if (!options.headless) _window = std::make_unique<Window>(options.window);
+Runner::Runner(const RunnerOptions& options) : _virtualClock(options.virtualClock) {
+    if (!options.headless) {
+        _window = std::make_unique<Window>(options.window);
+        _window->SetAppEventHandler(AppEventHandler::Bind<&Runner::OnAppEvent>(this));
+    }
     if (_window && options.audio) _audio = Audio::OpenDevice();
 }
 
@@ -21,7 +25,7 @@ Runner::~Runner() {
 }
 
 std::unique_ptr<IClock> Runner::MakeClock() const {
-    if (Headless()) return std::make_unique<VirtualClock>(1.0 / 60.0);
+    if (Headless() || _virtualClock) return std::make_unique<VirtualClock>(1.0 / 60.0);
     return std::make_unique<RealClock>();
 }
 
@@ -36,8 +40,15 @@ void Runner::Attach(World& world) {
 
 bool Runner::Frame(World& world) {
     Attach(world);
-    if (_window && !_window->PumpEvents()) _quit = true;
+    _running = &world;
+    const bool pumped = !_window || _window->PumpEvents();
+    _running = nullptr;
+    if (!pumped) _quit = true;
     if (_quit) return false;
+    if (_window && _window->InBackground()) {
+        _window->WaitForEvents(100);
+        return true;
+    }
     // The UI lays out in the game's logical pixels (the resolution it asked for) and draws into
     // the window's drawable, which may be smaller or larger.
     const float logicalW = float(Screen::Width()), logicalH = float(Screen::Height());
@@ -67,6 +78,26 @@ int64_t Runner::Run(World& world, const RunLimits& limits) {
 void Runner::ScreenshotAtFrame(std::string path, uint64_t frame) {
     _screenshotPath = std::move(path);
     _screenshotFrame = frame;
+}
+
+void Runner::OnAppEvent(AppEvent event) {
+    switch (event) {
+    case AppEvent::WillEnterBackground:
+    case AppEvent::DidEnterBackground:
+        if (_running) _running->GetTime().Pause();
+        // Outside the frame: what was saved, or set and not yet committed, reaches disk now.
+        Prefs::Get().CommitNow();
+        break;
+    case AppEvent::DidEnterForeground:
+        if (_running) _running->GetTime().Resume();
+        _nextFrame = {};
+        break;
+    case AppEvent::Terminating:
+        Prefs::Get().CommitNow();
+        break;
+    case AppEvent::WillEnterForeground:
+        break;
+    }
 }
 
 void Runner::Pace() {

@@ -16,6 +16,9 @@ class World;
 struct RunnerOptions {
     // No window: the null renderer and a virtual clock; input comes only from injection.
     bool headless = false;
+    // With a window too, frames advance 1/60 s each, however long they take: a screenshot of
+    // frame N shows the same moment on every run and every GL profile.
+    bool virtualClock = false;
     WindowOptions window;
     // Open the sound device (engine/audio) beside the window; never headless. Off by default, so
     // tests that open a window stay silent.
@@ -31,7 +34,8 @@ struct RunLimits {
 };
 
 // The application's frame loop: a window (or none, headless), OS events into Input, World steps,
-// and pacing to Screen::TargetFrameRate while vertical sync is off. Each World it runs gets a
+// and pacing to Screen::TargetFrameRate while vertical sync is off. In the background (a phone's
+// app switcher) it draws nothing and the World's time stands still. Each World it runs gets a
 // renderer drawing into the window (or the null one); that World must go before the Runner.
 //
 //   Runner runner({.headless = false});       // throws WindowError without a display
@@ -48,7 +52,8 @@ public:
     bool Headless() const { return !_window; }
     // Null headless.
     Window* GetWindow() const { return _window.get(); }
-    // The clock to make the World with: real time for a window, 1/60 s per frame headless.
+    // The clock to make the World with: real time for a window, 1/60 s per frame headless or
+    // with RunnerOptions::virtualClock.
     std::unique_ptr<IClock> MakeClock() const;
 
     // Gives `world` Input and, unless it has one, a renderer of the window (done by Run and Frame
@@ -65,9 +70,15 @@ public:
 
 private:
     void Pace();
+    // A phone's life: going to the background commits the preference store at once and stops
+    // the game clock; while there, frames are not stepped; coming back resumes the clock.
+    void OnAppEvent(AppEvent event);
+
+    World* _running = nullptr; // the World of the current Frame
 
     std::unique_ptr<Window> _window;
     bool _audio = false; // this runner opened the sound device
+    bool _virtualClock = false;
     bool _quit = false;
     std::string _screenshotPath;
     uint64_t _screenshotFrame = 0;

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/ScopedHook.h"
+#include "engine/platform/Storage.h"
 #include "engine/render/ImGuiBridge.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
@@ -49,9 +51,14 @@ ImFont* AddFont(ImFontAtlas& atlas, const std::string& path, float size) {
     cfg.OversampleH = 1; // texts scale from a large size; horizontal oversampling buys nothing
     cfg.OversampleV = 1;
     cfg.PixelSnapH = false;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec))
-        if (ImFont* f = atlas.AddFontFromFileTTF(path.c_str(), size, &cfg, kGlyphRanges)) return f;
+    // Through SDL's files, as the data files are (a phone reads it from the package).
+    if (std::optional<std::string> ttf = Storage::ReadFile(path); ttf && !ttf->empty()) {
+        // The atlas owns and frees the copy.
+        void* data = IM_ALLOC(ttf->size());
+        std::memcpy(data, ttf->data(), ttf->size());
+        if (ImFont* f = atlas.AddFontFromMemoryTTF(data, int(ttf->size()), size, &cfg, kGlyphRanges))
+            return f;
+    }
     LogError("UI font not found, using the built-in one: " + path);
     ImFontConfig fallback;
     fallback.SizePixels = size;

@@ -66,6 +66,7 @@
 #include "stacking/ModelStackableConverter.h"
 #include "stacking/ModelStackableConverterMemo.h"
 #include "stacking/ModelStackableEmitter.h"
+#include "tests/common/GlProfile.h"
 #include "tests/common/TestWorld.h"
 #include "tests/e2e/RunGame.h"
 
@@ -796,8 +797,9 @@ TEST_P(LevelScene, TheProgressCaptionStandsOutFromTheLevelUnderIt) {
         std::filesystem::copy_file(dir / "start.db", prefs);
         const std::string png = (dir / (name + ".png")).string();
         int status = 0;
-        const std::string out = e2e::RunGame(
-            "--seed 7 --screenshot " + png + " --at-frame 300 --prefs " + prefs + extra, &status);
+        const std::string out = e2e::RunGame("--seed 7 --screenshot " + png + " --at-frame 300 --prefs " +
+                                                 prefs + extra + engine::testing::TestGlProfileFlag(),
+                                             &status);
         return status == 0 && engine::ReadPng(png, image) ? std::string() : out;
     };
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

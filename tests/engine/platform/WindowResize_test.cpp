@@ -8,15 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/runner/Runner.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/WorldText.h"
+#include "engine/runner/Runner.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
+#include "tests/common/GlProfile.h"
 #include "tests/common/TestWorld.h"
 #include "tests/engine/render/SceneKit.h"
 
@@ -42,6 +43,7 @@ protected:
         try {
             RunnerOptions options;
             options.window.hidden = true;
+            options.window.profile = TestGlProfile();
             options.window.width = kLargest.x;
             options.window.height = kLargest.y;
             _runner = std::make_unique<Runner>(options);

@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
+#include "tests/common/GlProfile.h"
 #include "tests/common/TestWorld.h"
 
 namespace engine::testing {
@@ -32,6 +33,7 @@ protected:
         try {
             WindowOptions options;
             options.hidden = true;
+            options.profile = TestGlProfile();
             window = std::make_unique<Window>(options);
         } catch (const WindowError& e) {
             GTEST_SKIP() << "no window here: " << e.what();

@@ -566,7 +566,9 @@ const EnvCase kEnvCases[] = {
     {"EmptyOverrideIgnored", "", "/data", "/home/u", "/data/gearstack/prefs.db"},
     {"XdgDataHome", nullptr, "/data", "/home/u", "/data/gearstack/prefs.db"},
     {"RelativeXdgIgnored", nullptr, "relative/data", "/home/u", "/home/u/.local/share/gearstack/prefs.db"},
-    {"HomeFallback", nullptr, nullptr, "/home/u", "/home/u/.local/share/gearstack/prefs.db"},
+    // SDL's preference folder, which it creates: under a home of the test's own.
+    {"HomeFallback", nullptr, nullptr, "/tmp/gs-prefs-home",
+     "/tmp/gs-prefs-home/.local/share/gearstack/prefs.db"},
 };
 
 class ScopedEnv {
@@ -598,6 +600,18 @@ TEST_P(DefaultPath, FollowsTheEnvironment) {
     const EnvCase& c = GetParam();
     ScopedEnv a("GEARSTACK_PREFS", c.gearstackPrefs), b("XDG_DATA_HOME", c.xdgDataHome), h("HOME", c.home);
     EXPECT_EQ(Prefs::DefaultPath(), c.expected);
+    if (c.home && std::string(c.home).rfind("/tmp/", 0) == 0) std::filesystem::remove_all(c.home);
+}
+
+// Without XDG_DATA_HOME the folder is SDL's per-app preference folder, which SDL creates (a
+// phone's app storage; on Linux the same place as before).
+TEST(DefaultPathFolder, IsSdlsPreferenceFolderWhichExistsAfterwards) {
+    prefs_test::TempDir home;
+    ScopedEnv a("GEARSTACK_PREFS", nullptr), b("XDG_DATA_HOME", nullptr), h("HOME", home.Path().c_str());
+    const std::filesystem::path folder = home.Path() / ".local/share/gearstack";
+    ASSERT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(Prefs::DefaultPath(), (folder / "prefs.db").string());
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 INSTANTIATE_TEST_SUITE_P(Env, DefaultPath, ::testing::ValuesIn(kEnvCases),

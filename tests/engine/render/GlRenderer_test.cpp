@@ -1,17 +1,20 @@
-// The OpenGL renderer drawing into an offscreen window (SDL's offscreen driver: GL 3.3 through
-// EGL, no display needed). Where no window can be made the tests skip and say why.
+// The OpenGL renderer drawing into an offscreen window (SDL's offscreen driver: GL 3.3 core or
+// ES 3.0 through EGL, no display needed; see GlProfile.h). Where no window can be made the tests skip and say
+// why.
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include "engine/anim/Animator.h"
 #include "engine/particles/ParticleEffect.h"
+#include "engine/platform/GlApi.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GlRenderBackend.h"
@@ -20,6 +23,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
+#include "tests/common/GlProfile.h"
 #include "tests/common/TestWorld.h"
 #include "tests/engine/render/SceneKit.h"
 
@@ -53,6 +57,7 @@ protected:
         try {
             WindowOptions options;
             options.hidden = true;
+            options.profile = TestGlProfile();
             _window = &world().AddSystem<TestWindow>(options).window;
         } catch (const WindowError& e) {
             GTEST_SKIP() << "no OpenGL window here, so the GL renderer is not tested: " << e.what();
@@ -101,6 +106,13 @@ glm::ivec2 PixelOf(const Camera& cam, glm::vec3 world, const PixelImage& image) 
     const glm::vec3 s = cam.WorldToScreenPoint(world);
     return {int(s.x * float(image.width) / float(Screen::Width())),
             int(s.y * float(image.height) / float(Screen::Height()))};
+}
+
+// The context is of the profile asked for: GL_VERSION reads "OpenGL ES ..." only on ES.
+TEST_F(GlRenderer, TheContextSpeaksTheProfileAskedFor) {
+    const std::string version = _window->GlVersion();
+    EXPECT_EQ(version.rfind("OpenGL ES", 0) == 0, TestGlProfile() == GlProfile::Es) << version;
+    EXPECT_EQ(_window->Profile(), TestGlProfile());
 }
 
 // A small garage corner: floor, boxes, a car of parts, a person, a sprite, a line, particles and
@@ -266,6 +278,36 @@ TEST_P(GlBoxes, ColoursLandWhereTheCameraProjectsThem) {
 INSTANTIATE_TEST_SUITE_P(Resolutions, GlBoxes,
                          ::testing::Values(BoxesCase{"window", 0}, BoxesCase{"logical720", 720}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every kind of thing the renderer draws, drawn without one GL error: on the ES profile a call
+// or an enum outside OpenGL ES 3.0's would raise one (or abort in epoxy).
+TEST_F(GlRenderer, DrawsEveryKindWithoutAGlError) {
+    MakeLight(world());
+    MakeCamera(world(), {0.0f, 9.0f, -7.0f}, {0.0f, 0.0f, 0.5f}, 45.0f).clearFlags =
+        CameraClearFlags::Gradient;
+    MeshPart(world(), nullptr, "Floor", MeshKind::Plane, {40, 0, 40}, {0, 0, 0}, Rgb(0x9a9a9a));
+    MeshPart(world(), nullptr, "Box", MeshKind::Box, {1, 1, 1}, {0, 0.5f, 0}, Rgb(0xd03030));
+    MeshPart(world(), nullptr, "Glass", MeshKind::Sphere, {1, 1, 1}, {1.5f, 0.5f, 0}, Rgb(0x3050e0, 0.5f));
+    Object& bubble = world().CreateObject("Bubble");
+    bubble.GetTransform().SetPosition({0.0f, 2.0f, 0.0f});
+    auto& sprite = bubble.AddComponent<SpriteRenderer>();
+    sprite.sprite = std::make_shared<Sprite>();
+    sprite.sprite->shape = SpriteShape::Circle;
+    Object& arrow = world().CreateObject("Arrow");
+    auto& line = arrow.AddComponent<LineRenderer>();
+    line.positions = {{-1.0f, 0.05f, -1.0f}, {1.0f, 0.05f, 1.0f}};
+    Object& fx = world().CreateObject("Sparks");
+    auto& effect = fx.AddComponent<ParticleEffect>();
+    effect.loop = true;
+    effect.Play();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    StepFrames(3);
+    std::vector<GLenum> errors;
+    for (GLenum e = glGetError(); e != GL_NO_ERROR && errors.size() < 8; e = glGetError())
+        errors.push_back(e);
+    EXPECT_TRUE(errors.empty()) << "first error 0x" << std::hex << (errors.empty() ? 0u : errors[0]);
+}
 
 // A layer left out of the camera's mask is not drawn: its box's pixels show the floor.
 TEST_F(GlRenderer, CulledLayerLeavesThePicture) {

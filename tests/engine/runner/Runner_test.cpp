@@ -8,6 +8,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/runner/Runner.h"
+#include "tests/common/GlProfile.h"
 #include "tests/common/TestWorld.h"
 
 namespace engine::testing {
@@ -68,6 +69,7 @@ TEST(Runner, WindowedWritesTheScreenshotOfTheFrameAskedFor) {
     try {
         RunnerOptions options;
         options.window.hidden = true;
+        options.window.profile = TestGlProfile();
         runner = std::make_unique<Runner>(options);
     } catch (const WindowError& e) {
         GTEST_SKIP() << "no OpenGL window here: " << e.what();
