@@ -28,6 +28,10 @@ constexpr float kCaptureWindow = 1.0f;
 constexpr size_t kCarsReserved = 32;
 } // namespace
 
+ModelConveyor::ModelConveyor() {
+    EnableTicks(engine::Tick::LateUpdate);
+}
+
 void ModelConveyor::Describe(engine::TypeBuilder<ModelConveyor>& t) {
     t.Field("queueStep", &ModelConveyor::queueStep)
         .AtLeast(0.001)

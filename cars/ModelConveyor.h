@@ -27,6 +27,8 @@ public:
     // A service point whose z is within this of a car's z can take it [Limits: >= 0].
     float conveyourDistance = 8.0f;
 
+    ModelConveyor();
+
     engine::Transform& Transform() override { return GetTransform(); }
     void Push(ModelCar& car) override;
 

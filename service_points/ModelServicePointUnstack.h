@@ -8,11 +8,10 @@
 #include "progression/LevelDataRecords.h"
 #include "service_points/AServicePoint.h"
 #include "stacking/StackableId.h"
+#include "stacking/UnstackPoint.h"
 #include "tween/EZ.h"
 
 namespace game {
-
-class UnstackPoint;
 
 // A service done with consumable items: while a car is in service the node's unstack point takes
 // items of kind `required` from carriers in reach, one at a time, each used up over the level's

@@ -8,6 +8,10 @@ GS_REGISTER_TYPE(game::ServiceBubble)
 
 namespace game {
 
+ServiceBubble::ServiceBubble() {
+    EnableTicks(engine::Tick::Update);
+}
+
 void ServiceBubble::Describe(engine::TypeBuilder<ServiceBubble>& t) {
     t.Field("Icon", &ServiceBubble::Icon);
 }

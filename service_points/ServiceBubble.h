@@ -22,6 +22,8 @@ public:
     engine::Ref<engine::SpriteRenderer> Icon;
     engine::Transient<glm::vec3> startPoint;
 
+    ServiceBubble();
+
     void SetIcon(const std::shared_ptr<engine::Sprite>& sprite);
     void SetStart(const glm::vec3& position);
 
