@@ -91,7 +91,8 @@ void ModelCar::Init() {
 }
 
 void ModelCar::Remove() {
-    if (engine::ParticleEffect* effect = fx.Get()) PoolingUtils::PlayOneShot(*effect, GetTransform().Position());
+    if (engine::ParticleEffect* effect = fx.Get())
+        PoolingUtils::PlayOneShot(*effect, GetTransform().Position());
     if (PrefabPool<ModelCar>* pool = Pool)
         pool->Remove(this);
     else
@@ -106,73 +107,108 @@ void ModelCar::FinishService(ServiceType type, int addCost) {
 
 bool ModelCar::Done(ServiceType type) {
     switch (type) {
-    case ServiceType::Wheels: return AllWheelsFresh();
-    case ServiceType::Engine: return EngineLevel.Value() > 0;
-    case ServiceType::Spoiler: return SpoilerLevel.Value() > 0;
-    default: return false;
+    case ServiceType::Wheels:
+        return AllWheelsFresh();
+    case ServiceType::Engine:
+        return EngineLevel.Value() > 0;
+    case ServiceType::Spoiler:
+        return SpoilerLevel.Value() > 0;
+    default:
+        return false;
     }
 }
 
 bool ModelCar::HasUsed(ServiceType type) {
     switch (type) {
-    case ServiceType::Wheels: return HasUsedWheels();
-    case ServiceType::Engine: return EngineLevel.Value() == 0;
-    case ServiceType::Spoiler: return SpoilerLevel.Value() == 0;
-    default: return false;
+    case ServiceType::Wheels:
+        return HasUsedWheels();
+    case ServiceType::Engine:
+        return EngineLevel.Value() == 0;
+    case ServiceType::Spoiler:
+        return SpoilerLevel.Value() == 0;
+    default:
+        return false;
     }
 }
 
 bool ModelCar::AllDetached(ServiceType type) {
     switch (type) {
-    case ServiceType::Wheels: return AllWheelsDetached();
-    case ServiceType::Engine: return EngineLevel.Value() < 0;
-    case ServiceType::Spoiler: return SpoilerLevel.Value() < 0;
-    default: return false;
+    case ServiceType::Wheels:
+        return AllWheelsDetached();
+    case ServiceType::Engine:
+        return EngineLevel.Value() < 0;
+    case ServiceType::Spoiler:
+        return SpoilerLevel.Value() < 0;
+    default:
+        return false;
     }
 }
 
 engine::Transform* ModelCar::GetPickPoint(ServiceType type) {
     switch (type) {
-    case ServiceType::Wheels: return DetachWheel();
-    case ServiceType::Engine: return DetachEngine();
-    case ServiceType::Spoiler: return DetachSpoiler();
-    default: return nullptr;
+    case ServiceType::Wheels:
+        return DetachWheel();
+    case ServiceType::Engine:
+        return DetachEngine();
+    case ServiceType::Spoiler:
+        return DetachSpoiler();
+    default:
+        return nullptr;
     }
 }
 
 engine::Transform* ModelCar::GetDropPoint(ServiceType type) {
     switch (type) {
-    case ServiceType::Wheels: return GetNoWheelAnchor();
-    case ServiceType::Engine: return AnchorOf(engineAnchor);
-    case ServiceType::Spoiler: return AnchorOf(spoilerAnchor);
-    default: return nullptr;
+    case ServiceType::Wheels:
+        return GetNoWheelAnchor();
+    case ServiceType::Engine:
+        return AnchorOf(engineAnchor);
+    case ServiceType::Spoiler:
+        return AnchorOf(spoilerAnchor);
+    default:
+        return nullptr;
     }
 }
 
 void ModelCar::SetPart(ServiceType type, StackableId id) {
     switch (type) {
-    case ServiceType::Wheels: SetWheel(id); break;
-    case ServiceType::Engine: SetEngine(id); break;
-    case ServiceType::Spoiler: SetSpoiler(id); break;
-    default: break;
+    case ServiceType::Wheels:
+        SetWheel(id);
+        break;
+    case ServiceType::Engine:
+        SetEngine(id);
+        break;
+    case ServiceType::Spoiler:
+        SetSpoiler(id);
+        break;
+    default:
+        break;
     }
 }
 
 ObservableData<int>* ModelCar::Wheel(int i) {
     switch (i) {
-    case 0: return &WheelLevelBL;
-    case 1: return &WheelLevelBR;
-    case 2: return &WheelLevelFL;
-    default: return &WheelLevelFR;
+    case 0:
+        return &WheelLevelBL;
+    case 1:
+        return &WheelLevelBR;
+    case 2:
+        return &WheelLevelFL;
+    default:
+        return &WheelLevelFR;
     }
 }
 
 engine::Transform* ModelCar::WheelAnchor(int i) const {
     switch (i) {
-    case 0: return AnchorOf(wheelAnchorBL);
-    case 1: return AnchorOf(wheelAnchorBR);
-    case 2: return AnchorOf(wheelAnchorFL);
-    default: return AnchorOf(wheelAnchorFR);
+    case 0:
+        return AnchorOf(wheelAnchorBL);
+    case 1:
+        return AnchorOf(wheelAnchorBR);
+    case 2:
+        return AnchorOf(wheelAnchorFL);
+    default:
+        return AnchorOf(wheelAnchorFR);
     }
 }
 

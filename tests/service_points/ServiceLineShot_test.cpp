@@ -76,7 +76,8 @@ TEST_F(ServiceLineShot, ThreeCarsOnTheConveyor) {
     StepFrames(3);
     const char* dir = std::getenv("GS_TEST_BINARY_DIR");
     const std::string path =
-        ((dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / "service_line.png").string();
+        ((dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / "service_line.png")
+            .string();
     renderer.RequestScreenshot(path);
     StepFrames(1);
     engine::PixelImage image;
