@@ -10,10 +10,16 @@
 namespace engine {
 
 // One knot of a spline: where the curve passes, and which way is up there.
+template <class T>
+class TypeBuilder;
+
 struct SplineKnot {
     glm::vec3 position{0.0f};
     // Need not be unit length or perpendicular to the curve.
     glm::vec3 up{0.0f, 1.0f, 0.0f};
+
+    // Scene form: {"position": [x, y, z], "up": [x, y, z]}, "up" optional.
+    static void Describe(TypeBuilder<SplineKnot>& t);
 };
 
 // An open spline through its knots with automatic smooth tangents: a centripetal Catmull-Rom

@@ -3,8 +3,19 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Object.h"
+#include "engine/reflect/Reflect.h"
+
+GS_REGISTER_TYPE(engine::SplinePath)
 
 namespace engine {
+
+void SplineKnot::Describe(TypeBuilder<SplineKnot>& t) {
+    t.Field("position", &SplineKnot::position).Field("up", &SplineKnot::up);
+}
+
+void SplinePath::Describe(TypeBuilder<SplinePath>& t) {
+    t.Field<&SplinePath::Knots, &SplinePath::SetKnots>("knots");
+}
 
 void SplinePath::SetLocalSpline(Spline local) {
     _local = std::move(local);

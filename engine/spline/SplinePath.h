@@ -11,7 +11,7 @@ namespace engine {
 // A spline path placed in the scene: its knots are in the object's local space, and every answer
 // is in world space, following the object's transform (the world curve is rebuilt when the
 // transform has moved). Works on inactive objects too.
-// Scene fields: "knots", as in Spline's JSON form.
+// Scene fields: "knots", a list of {"position": [x, y, z], "up": [x, y, z]} ("up" optional).
 class SplinePath final : public Component {
 public:
     SplinePath() = default;
@@ -19,6 +19,11 @@ public:
 
     const Spline& LocalSpline() const { return _local; }
     void SetLocalSpline(Spline local);
+    // The scene field "knots" (at least two).
+    const std::vector<SplineKnot>& Knots() const { return _local.Knots(); }
+    void SetKnots(const std::vector<SplineKnot>& knots) { SetLocalSpline(Spline(knots)); }
+
+    static void Describe(TypeBuilder<SplinePath>& t);
 
     // The path in world space now.
     const Spline& WorldSpline() const;

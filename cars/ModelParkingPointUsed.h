@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "foundation/Filter.h"
+
+namespace game {
+
+class ModelCar;
+
+// Where a tow truck sets a broken car down and the winch picks it up. The tow truck sets Content,
+// the winch clears it.
+class ModelParkingPointUsed : public engine::Component {
+public:
+    // How close the winch rope's end must come to hook the car [Limits: >= 0].
+    float ropeAttachRadius = 3.0f;
+    engine::Ref<ModelCar> Content;
+
+    bool IsEmpty() const;
+
+    // Every active used spot.
+    static ::game::Filter<ModelParkingPointUsed>& Filter();
+
+    static void Describe(engine::TypeBuilder<ModelParkingPointUsed>& t);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+} // namespace game
