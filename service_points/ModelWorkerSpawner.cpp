@@ -48,6 +48,8 @@ void ModelWorkerSpawner::OnLevel(const int&) {
     const engine::Transform& at = GetTransform();
     while (int(_workers.size()) < amount) {
         engine::Object& o = world.Instantiate(original->GetObject());
+        // The model may be a switched-off worker of the scene that carries its station's references.
+        if (!o.ActiveSelf()) o.SetActive(true);
         auto* worker = o.GetComponent<ModelWorker>();
         const glm::vec3 offset = InsideUnitSphere();
         worker->Init(at.Position() + glm::vec3(offset.x, 0.0f, offset.z), at.Rotation());
