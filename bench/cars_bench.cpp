@@ -42,7 +42,8 @@ void BM_CarsFrame(benchmark::State& state) {
         b.yard->Step(1);
         allocations += engine::testing::ThreadAllocations() - at;
     }
-    state.counters["allocsPerFrame"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocsPerFrame"] =
+        benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
     state.counters["carsDrivenOff"] = double(b.yard->released - before);
 }
 BENCHMARK(BM_CarsFrame)->Iterations(3600);

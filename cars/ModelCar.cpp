@@ -1,5 +1,7 @@
 #include "cars/ModelCar.h"
 
+#include <algorithm>
+
 #include "engine/core/Object.h"
 #include "engine/particles/ParticleEffect.h"
 #include "engine/reflect/Reflect.h"
@@ -56,6 +58,14 @@ void ModelCar::Describe(engine::TypeBuilder<ModelCar>& t) {
     return Locator::Filter<ModelCar>();
 }
 
+void ModelCar::OnCreate() {
+    _requiredService.reserve(serviceList.size());
+}
+
+bool ModelCar::NeedService(ServiceType type) const {
+    return std::find(_requiredService.begin(), _requiredService.end(), type) != _requiredService.end();
+}
+
 void ModelCar::OnEnable() {
     Filter().Add(this);
 }
@@ -81,7 +91,7 @@ void ModelCar::Build(PrefabPool<ModelCar>* pool) {
 
 void ModelCar::Init() {
     for (ServiceType type : serviceList)
-        _requiredService.insert(type);
+        if (!NeedService(type)) _requiredService.push_back(type);
     Sold = false;
     NewBody.SetValue(false);
     EngineLevel.SetValue(0);
@@ -91,7 +101,8 @@ void ModelCar::Init() {
 }
 
 void ModelCar::Remove() {
-    if (engine::ParticleEffect* effect = fx.Get()) PoolingUtils::PlayOneShot(*effect, GetTransform().Position());
+    if (engine::ParticleEffect* effect = fx.Get())
+        PoolingUtils::PlayOneShot(*effect, GetTransform().Position());
     if (PrefabPool<ModelCar>* pool = Pool)
         pool->Remove(this);
     else
@@ -100,79 +111,114 @@ void ModelCar::Remove() {
 
 void ModelCar::FinishService(ServiceType type, int addCost) {
     if (type == ServiceType::Paint || type == ServiceType::Wash) NewBody.SetValue(true);
-    _requiredService.erase(type);
+    std::erase(_requiredService, type);
     Cost += addCost;
 }
 
 bool ModelCar::Done(ServiceType type) {
     switch (type) {
-    case ServiceType::Wheels: return AllWheelsFresh();
-    case ServiceType::Engine: return EngineLevel.Value() > 0;
-    case ServiceType::Spoiler: return SpoilerLevel.Value() > 0;
-    default: return false;
+    case ServiceType::Wheels:
+        return AllWheelsFresh();
+    case ServiceType::Engine:
+        return EngineLevel.Value() > 0;
+    case ServiceType::Spoiler:
+        return SpoilerLevel.Value() > 0;
+    default:
+        return false;
     }
 }
 
 bool ModelCar::HasUsed(ServiceType type) {
     switch (type) {
-    case ServiceType::Wheels: return HasUsedWheels();
-    case ServiceType::Engine: return EngineLevel.Value() == 0;
-    case ServiceType::Spoiler: return SpoilerLevel.Value() == 0;
-    default: return false;
+    case ServiceType::Wheels:
+        return HasUsedWheels();
+    case ServiceType::Engine:
+        return EngineLevel.Value() == 0;
+    case ServiceType::Spoiler:
+        return SpoilerLevel.Value() == 0;
+    default:
+        return false;
     }
 }
 
 bool ModelCar::AllDetached(ServiceType type) {
     switch (type) {
-    case ServiceType::Wheels: return AllWheelsDetached();
-    case ServiceType::Engine: return EngineLevel.Value() < 0;
-    case ServiceType::Spoiler: return SpoilerLevel.Value() < 0;
-    default: return false;
+    case ServiceType::Wheels:
+        return AllWheelsDetached();
+    case ServiceType::Engine:
+        return EngineLevel.Value() < 0;
+    case ServiceType::Spoiler:
+        return SpoilerLevel.Value() < 0;
+    default:
+        return false;
     }
 }
 
 engine::Transform* ModelCar::GetPickPoint(ServiceType type) {
     switch (type) {
-    case ServiceType::Wheels: return DetachWheel();
-    case ServiceType::Engine: return DetachEngine();
-    case ServiceType::Spoiler: return DetachSpoiler();
-    default: return nullptr;
+    case ServiceType::Wheels:
+        return DetachWheel();
+    case ServiceType::Engine:
+        return DetachEngine();
+    case ServiceType::Spoiler:
+        return DetachSpoiler();
+    default:
+        return nullptr;
     }
 }
 
 engine::Transform* ModelCar::GetDropPoint(ServiceType type) {
     switch (type) {
-    case ServiceType::Wheels: return GetNoWheelAnchor();
-    case ServiceType::Engine: return AnchorOf(engineAnchor);
-    case ServiceType::Spoiler: return AnchorOf(spoilerAnchor);
-    default: return nullptr;
+    case ServiceType::Wheels:
+        return GetNoWheelAnchor();
+    case ServiceType::Engine:
+        return AnchorOf(engineAnchor);
+    case ServiceType::Spoiler:
+        return AnchorOf(spoilerAnchor);
+    default:
+        return nullptr;
     }
 }
 
 void ModelCar::SetPart(ServiceType type, StackableId id) {
     switch (type) {
-    case ServiceType::Wheels: SetWheel(id); break;
-    case ServiceType::Engine: SetEngine(id); break;
-    case ServiceType::Spoiler: SetSpoiler(id); break;
-    default: break;
+    case ServiceType::Wheels:
+        SetWheel(id);
+        break;
+    case ServiceType::Engine:
+        SetEngine(id);
+        break;
+    case ServiceType::Spoiler:
+        SetSpoiler(id);
+        break;
+    default:
+        break;
     }
 }
 
 ObservableData<int>* ModelCar::Wheel(int i) {
     switch (i) {
-    case 0: return &WheelLevelBL;
-    case 1: return &WheelLevelBR;
-    case 2: return &WheelLevelFL;
-    default: return &WheelLevelFR;
+    case 0:
+        return &WheelLevelBL;
+    case 1:
+        return &WheelLevelBR;
+    case 2:
+        return &WheelLevelFL;
+    default:
+        return &WheelLevelFR;
     }
 }
 
 engine::Transform* ModelCar::WheelAnchor(int i) const {
     switch (i) {
-    case 0: return AnchorOf(wheelAnchorBL);
-    case 1: return AnchorOf(wheelAnchorBR);
-    case 2: return AnchorOf(wheelAnchorFL);
-    default: return AnchorOf(wheelAnchorFR);
+    case 0:
+        return AnchorOf(wheelAnchorBL);
+    case 1:
+        return AnchorOf(wheelAnchorBR);
+    case 2:
+        return AnchorOf(wheelAnchorFL);
+    default:
+        return AnchorOf(wheelAnchorFR);
     }
 }
 

@@ -98,7 +98,8 @@ bool ModelConveyor::Step(ModelCar& car, float dt) {
         }
         return false;
     }
-    if (engine::Physics::Raycast(at + glm::vec3(0.0f, kRayHeight, 0.0f), kRight, nullptr, queueStep)) return false;
+    if (engine::Physics::Raycast(at + glm::vec3(0.0f, kRayHeight, 0.0f), kRight, nullptr, queueStep))
+        return false;
     t.SetPosition(at + kRight * (moveSpeed * dt));
     const glm::vec3 now = t.Position();
     for (IServicePoint* point : Locator::Filter<IServicePoint>()) {

@@ -48,7 +48,8 @@ void ModelParkingPointFixed::Drop(ModelCar& car) {
     Content = &car;
     CanPurchase = false;
     car.SetRunning(true);
-    if (!enterPath) StationUtil::ReportField(*this, "enterPath", "not set; the car is put in the spot at once");
+    if (!enterPath)
+        StationUtil::ReportField(*this, "enterPath", "not set; the car is put in the spot at once");
     Drive(_enter, car, enterPath.Get(), enterMultiplier, true);
 }
 
@@ -74,8 +75,9 @@ void ModelParkingPointFixed::Drive(EZ& tween, ModelCar& car, engine::SplinePath*
     tween.Clear();
     tween = EZ::Spawn();
     const float duration = path ? path->Length() / multiplier : 0.0f;
-    tween.Tween(duration, [self = engine::Ref<ModelParkingPointFixed>(this), ref = engine::Ref<ModelCar>(&car),
-                           way = engine::Ref<engine::SplinePath>(path), enter](EZData d) {
+    tween.Tween(duration, [self = engine::Ref<ModelParkingPointFixed>(this),
+                           ref = engine::Ref<ModelCar>(&car), way = engine::Ref<engine::SplinePath>(path),
+                           enter](EZData d) {
         ModelParkingPointFixed* spot = self.Get();
         ModelCar* c = ref.Get();
         // Gone with its level, or already back in its pool: nothing to drive.

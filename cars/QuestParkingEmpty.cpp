@@ -8,7 +8,9 @@ GS_REGISTER_TYPE(game::QuestParkingEmpty)
 namespace game {
 
 void QuestParkingEmpty::Describe(engine::TypeBuilder<QuestParkingEmpty>& t) {
-    t.Base<AQuest>().Field("parking", &QuestParkingEmpty::parking).Field("invert", &QuestParkingEmpty::invert);
+    t.Base<AQuest>()
+        .Field("parking", &QuestParkingEmpty::parking)
+        .Field("invert", &QuestParkingEmpty::invert);
 }
 
 bool QuestParkingEmpty::Done() {

@@ -61,7 +61,8 @@ public:
     bool SetCar(ModelCar& car) override {
         if (this->Level() <= 0 || IsBusy.Value() || !car.NeedService(serviceType)) return false;
         car.OnStop.Invoke();
-        if (engine::Object* turn = carRotation.Get()) car.GetTransform().SetRotation(turn->GetTransform().Rotation());
+        if (engine::Object* turn = carRotation.Get())
+            car.GetTransform().SetRotation(turn->GetTransform().Rotation());
         Content = &car;
         car.SetHood(openHood);
         IsBusy.SetValue(true);

@@ -55,9 +55,10 @@ void ModelServicePointUnstack::OnItem(const StackableId& id) {
     Accept(false);
     _using.Clear();
     _using = EZ::Spawn();
-    _using.Delay(LevelData().unstackDuration).Call([self = engine::Ref<ModelServicePointUnstack>(this)](EZData) {
-        if (ModelServicePointUnstack* point = self.Get()) point->Used();
-    });
+    _using.Delay(LevelData().unstackDuration)
+        .Call([self = engine::Ref<ModelServicePointUnstack>(this)](EZData) {
+            if (ModelServicePointUnstack* point = self.Get()) point->Used();
+        });
 }
 
 void ModelServicePointUnstack::Used() {

@@ -1,8 +1,8 @@
 #include "service_points/ServiceBubble.h"
 
+#include "engine/reflect/Reflect.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/reflect/Reflect.h"
 
 GS_REGISTER_TYPE(game::ServiceBubble)
 

@@ -11,7 +11,8 @@ GS_REGISTER_TYPE(game::ServiceAgentConveyorSystem)
 namespace game {
 
 void ServiceAgentConveyorSystem::OnCreate() {
-    LoopUtil::SubscribePostLateUpdate(LoopUtil::Callback::Bind<&ServiceAgentConveyorSystem::Tick>(this), _tick);
+    LoopUtil::SubscribePostLateUpdate(LoopUtil::Callback::Bind<&ServiceAgentConveyorSystem::Tick>(this),
+                                      _tick);
 }
 
 void ServiceAgentConveyorSystem::Tick() {

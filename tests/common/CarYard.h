@@ -41,7 +41,8 @@ public:
             Line line;
             const float z = 40.0f * float(l);
             engine::Object& c = world.CreateObject("Conveyor");
-            c.GetTransform().SetPositionAndRotation(glm::vec3(40, 0, z), glm::quat(glm::vec3(0, 1.5707964f, 0)));
+            c.GetTransform().SetPositionAndRotation(glm::vec3(40, 0, z),
+                                                    glm::quat(glm::vec3(0, 1.5707964f, 0)));
             line.conveyor = &c.AddComponent<ModelConveyor>();
             line.conveyor->moveSpeed = 8.0f;
             for (int p = 0; p < 4; ++p) {
@@ -117,10 +118,12 @@ private:
         point.requiredAmount = 2;
         point.levels = {{0.1f}};
         point.Conveyor = &conveyor;
-        point.bubblePrefab =
-            engine::AssetDatabase::Get().LoadTemplate("templates/stations/ServiceBubble").GetComponent<ServiceBubble>();
+        point.bubblePrefab = engine::AssetDatabase::Get()
+                                 .LoadTemplate("templates/stations/ServiceBubble")
+                                 .GetComponent<ServiceBubble>();
         _world.CreateObject("Unstack", &node).AddComponent<UnstackPoint>().radius = 2.0f;
-        engine::Object& pile = _world.Instantiate(engine::AssetDatabase::Get().LoadTemplate("templates/loot/MoneyPile"));
+        engine::Object& pile =
+            _world.Instantiate(engine::AssetDatabase::Get().LoadTemplate("templates/loot/MoneyPile"));
         pile.GetTransform().SetPosition(at + glm::vec3(0, 0, 4));
         point.lootableStack = pile.GetComponent<ModelLootableStack>();
         node.SetActive(true);
@@ -137,9 +140,11 @@ private:
         n.initialLevel = 1;
         auto& spot = _world.CreateObject("Spot", &node).AddComponent<ModelParkingPointFixed>();
         auto& enter = _world.CreateObject("Enter", &spot.GetObject()).AddComponent<engine::SplinePath>();
-        enter.SetLocalSpline(engine::Spline({{glm::vec3(-12, 0, -8)}, {glm::vec3(-4, 0, -4)}, {glm::vec3(0, 0, 0)}}));
+        enter.SetLocalSpline(
+            engine::Spline({{glm::vec3(-12, 0, -8)}, {glm::vec3(-4, 0, -4)}, {glm::vec3(0, 0, 0)}}));
         auto& exit = _world.CreateObject("Exit", &spot.GetObject()).AddComponent<engine::SplinePath>();
-        exit.SetLocalSpline(engine::Spline({{glm::vec3(0, 0, 0)}, {glm::vec3(0, 0, 6)}, {glm::vec3(10, 0, 10)}}));
+        exit.SetLocalSpline(
+            engine::Spline({{glm::vec3(0, 0, 0)}, {glm::vec3(0, 0, 6)}, {glm::vec3(10, 0, 10)}}));
         spot.enterPath = &enter;
         spot.exitPath = &exit;
         node.SetActive(true);
