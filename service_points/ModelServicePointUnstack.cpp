@@ -1,5 +1,6 @@
 #include "service_points/ModelServicePointUnstack.h"
 
+#include "engine/core/Enum.h"
 #include "engine/core/Object.h"
 #include "engine/reflect/Reflect.h"
 #include "progression/ModelLevelNode.h"
@@ -27,6 +28,9 @@ void ModelServicePointUnstack::OnCreate() {
         StationUtil::ReportField(*this, "required", "no UnstackPoint in its node; it takes no items");
         return;
     }
+    // An unset or unknown kind would leave every car waiting at this point for ever, silently.
+    if (!engine::IsDeclared(required))
+        StationUtil::ReportField(*this, "required", "not a known item kind; it takes no items");
     point->Needs.reserve(1);
     point->OnUnstack.Subscribe(
         ObservableEvent<StackableId>::Callback::Bind<&ModelServicePointUnstack::OnItem>(this), _onUnstack);

@@ -34,14 +34,15 @@ protected:
     }
 
     // A wash point in a node of `level`, with a money pile unless told otherwise.
-    ModelServicePointUnstack& Point(int level, bool pile = true, const char* id = "sp_wash") {
+    ModelServicePointUnstack& Point(int level, bool pile = true, const char* id = "sp_wash",
+                                    StackableId required = StackableId::Water) {
         engine::Object& node = Make(id);
         node.SetActive(false);
         node.AddComponent<ModelLevelNode>().initialLevel = level;
         node.GetComponent<ModelLevelNode>()->id = id;
         auto& point = Make("Point", &node).AddComponent<ModelServicePointUnstack>();
         point.serviceType = ServiceType::Wash;
-        point.required = StackableId::Water;
+        point.required = required;
         point.levels = {{0.5f}};
         point.Conveyor = conveyor;
         Make("Unstack", &node).AddComponent<UnstackPoint>().radius = 2.0f;
@@ -173,6 +174,19 @@ TEST_F(ServicePointTest, PointWithoutAPileIsReportedOnceAndStillServes) {
         log.Texts(engine::LogLevel::Error),
         std::vector<std::string>{"ModelServicePointUnstack on 'sp_wash/Point': lootableStack: not set; its "
                                  "services pay nothing"});
+}
+
+TEST_F(ServicePointTest, PointWithoutAKnownKindIsReportedAndTakesNothing) {
+    engine::testing::LogCapture log;
+    ModelServicePointUnstack& point = Point(1, true, "sp_wash", StackableId{});
+    StackComponent& carrier = CarLine::Carrier(world(), glm::vec3(0, 0, 0), 8);
+    CarLine::Fill(carrier, StackableId::Water, 3);
+    ASSERT_TRUE(point.SetCar(Car()));
+    StepFrames(60);
+    EXPECT_EQ(carrier.Count(), 3);
+    EXPECT_EQ(log.Texts(engine::LogLevel::Error),
+              std::vector<std::string>{"ModelServicePointUnstack on 'sp_wash/Point': required: not a known "
+                                       "item kind; it takes no items"});
 }
 
 // With four needed and half a second per item, a carrier with six hands over exactly four, one
