@@ -63,7 +63,7 @@ void NodeVegetationBinder::OnLevel(const int& level) {
     if (!_prepareDone) {
         for (engine::Object* child : Decoration(GetObject()))
             child->SetActive(targetState);
-        engine::Spawn(Finish(engine::Ref<engine::Object>(&GetObject()), targetState, 0.0));
+        engine::Spawn(Finish(engine::Ref<engine::Object>(&GetObject()), targetState, 0.0), parent.Get());
         return;
     }
     Grow();
@@ -90,7 +90,9 @@ void NodeVegetationBinder::Grow() {
     }
     // Whole seconds: the farthest child's delay and one more, truncated; nothing without children.
     const double wait = farthest < 0.0f ? 0.0 : std::floor(double(farthest) + 1.0);
-    engine::Spawn(Finish(engine::Ref<engine::Object>(&GetObject()), targetState, wait));
+    // Owned by the node, which outlives the binder: once the node's level is gone, so are the
+    // rebuilds asked for on its behalf.
+    engine::Spawn(Finish(engine::Ref<engine::Object>(&GetObject()), targetState, wait), parent.Get());
 }
 
 engine::Task<> NodeVegetationBinder::Finish(engine::Ref<engine::Object> object, bool targetState,

@@ -13,8 +13,9 @@ class ModelLevelNode;
 // decoration is hidden (targetState true) or shown (false). When the node is built it grows in
 // (or shrinks away) in a wave that spreads from the node at spawnSpeed, then the navigation
 // surface is asked to rebuild, the binder removes itself (with the decoration, for false) and
-// two seconds later asks for a second rebuild. A node already built when the scene starts gets
-// its decoration's final state at once, without the wave. It never reverses.
+// two seconds later asks for a second rebuild; rebuilds still due when the node goes are dropped.
+// A node already built when the scene starts gets its decoration's final state at once, without
+// the wave. It never reverses.
 class NodeVegetationBinder : public engine::Component {
 public:
     // Length of each child's grow or shrink [seconds].

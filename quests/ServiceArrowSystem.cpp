@@ -35,6 +35,20 @@ void ServiceArrowSystem::OnCreate() {
 void ServiceArrowSystem::OnDestroy() {
     _tick.Reset();
     Locator::Single<IArrowSystem>().Detach(this);
+    // The pools outlive the level: arrows and pointers still out would stay drawn, frozen, in
+    // the next one.
+    if (engine::LineRenderer* a = arrowPrefab.Get()) {
+        auto& pool = PrefabPool<engine::LineRenderer>::Instance(*a);
+        for (const auto& [target, line] : _data)
+            if (engine::LineRenderer* l = line.Get()) pool.Remove(l);
+    }
+    if (TutorPointer* p = tutorPointer.Get()) {
+        auto& pool = PrefabPool<TutorPointer>::Instance(*p);
+        for (const auto& [target, pointer] : _pointerData)
+            if (TutorPointer* tp = pointer.Get()) pool.Remove(tp);
+    }
+    _data.clear();
+    _pointerData.clear();
 }
 
 void ServiceArrowSystem::Add(TargetList targets) {
@@ -65,6 +79,9 @@ void ServiceArrowSystem::AddPointer(engine::Object& target) {
     if (!prefab || _pointerData.contains(key)) return;
     TutorPointer& pointer = PrefabPool<TutorPointer>::Instance(*prefab).Spawn();
     pointer.GetTransform().SetLocalScale(glm::vec3(1.0f));
+    // A pooled pointer may come back from the middle of a pose change.
+    pointer.moveStates = 0.0f;
+    pointer.compass = false;
     if (IPlayer* player = Locator::Resolve<IPlayer>())
         if (glm::distance(player->Transform().Position(), target.GetTransform().Position()) > compassDistance)
             pointer.compass = true;

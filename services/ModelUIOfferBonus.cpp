@@ -26,6 +26,8 @@ void ModelUIOfferBonus::OnCreate() {
 
 void ModelUIOfferBonus::OnDestroy() {
     Locator::Single<IOfferBonus>().Detach(this);
+    // Nothing else would ever lift the pause once the dialog showing it is gone.
+    if (Visible.Value()) engine::Time::Get().SetTimeScale(1.0f);
 }
 
 void ModelUIOfferBonus::Show(std::string title, std::shared_ptr<engine::Sprite> icon, std::string buttonText,

@@ -8,8 +8,8 @@ GS_REGISTER_TYPE(game::VMTweenBounce)
 namespace game {
 
 void VMTweenBounce::OnSignal() {
-    // A destroyed object ends its tween: the dead handle throws inside the step.
-    EZ::Spawn().Tween(EZ::DefaultDuration, [self = engine::Ref<engine::Object>(&GetObject())](EZData d) {
+    // A destroyed view (or object) ends its tween: the dead handle throws inside the step.
+    EZ::Spawn().Tween(EZ::DefaultDuration, [self = engine::Ref<VMTweenBounce>(this)](EZData d) {
         self->GetTransform().SetLocalScale(Squash(d.Bounce()));
     });
 }

@@ -16,7 +16,8 @@ void VMTweenBounceScaleRotate::Describe(engine::TypeBuilder<VMTweenBounceScaleRo
 }
 
 void VMTweenBounceScaleRotate::OnSignal() {
-    const engine::Ref<engine::Object> self(&GetObject());
+    // A handle to the view, not its object: the tween ends with whichever goes first.
+    const engine::Ref<VMTweenBounceScaleRotate> self(this);
     const glm::vec3 start = GetTransform().LocalEulerAngles();
     const glm::vec3 end = start + glm::vec3(0.0f, 360.0f, 0.0f);
     EZ::Spawn()

@@ -16,7 +16,8 @@ void VMTweenDrop::Describe(engine::TypeBuilder<VMTweenDrop>& t) {
 }
 
 void VMTweenDrop::OnSignal() {
-    const engine::Ref<engine::Object> self(&GetObject());
+    // A handle to the view, not its object: the tween ends with whichever goes first.
+    const engine::Ref<VMTweenDrop> self(this);
     engine::Transform& tr = GetTransform();
     const glm::vec3 startPos = tr.LocalPosition();
     const glm::vec3 startAngles = tr.LocalEulerAngles();

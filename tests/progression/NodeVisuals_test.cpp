@@ -191,4 +191,56 @@ TEST_F(NodeVisualsTest, WithTargetStateFalseTheDecorationShrinksAwayWithTheBinde
     EXPECT_NEAR(nav->requests[0] - built, 3.0, 0.05);
 }
 
+TEST_F(NodeVisualsTest, AnEffectSequenceCutShortByTheNodesEndPlaysNoMore) {
+    ModelLevelNode& node = MakeNode(kFx);
+    world().Step();
+    node.Upgrade();
+    StepSeconds(0.25);
+    ASSERT_EQ(Made("A"), 1u);
+    world().Destroy(node.GetObject());
+    StepSeconds(1.0);
+    EXPECT_EQ(Made("B"), 0u) << "B was due at 0.5 s, at a view that is gone";
+}
+
+// The node (and with it the level) goes at `goneAt` seconds after the build; no rebuild may be
+// asked for on its behalf after that.
+struct DecorEnd {
+    const char* name;
+    bool builtBefore; // built before the scene starts: no wave
+    const char* binderFields;
+    double goneAt;
+    size_t requestsBefore; // rebuilds asked for before the node went
+};
+
+void PrintTo(const DecorEnd& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class VegetationEnd : public NodeVisualsTest, public ::testing::WithParamInterface<DecorEnd> {};
+
+TEST_P(VegetationEnd, NoRebuildIsAskedForAfterTheNodeGoes) {
+    const DecorEnd& c = GetParam();
+    if (c.builtBefore) engine::Prefs::Get().SetInt(ModelLevelNode::PrefKey("v"), 1);
+    ModelLevelNode& node = MakeNode(
+        std::string(R"({"name": "Decor", "components": [{"NodeVegetationBinder": {"parent": {"ref": ""}, )") +
+        c.binderFields + R"(}}],
+            "children": [{"name": "Near", "position": [3, 0, 0]}, {"name": "Far", "position": [9, 0, 0]}]})");
+    world().Step();
+    if (!c.builtBefore) node.Upgrade();
+    StepSeconds(c.goneAt);
+    EXPECT_EQ(nav->requests.size(), c.requestsBefore);
+    world().Destroy(node.GetObject());
+    StepSeconds(6.0);
+    EXPECT_EQ(nav->requests.size(), c.requestsBefore) << "the nav surface outlives the level";
+}
+
+// spawnSpeed 3: Near starts at 1 s, Far at 3 s, the first rebuild at 4 s, the second at 6 s.
+INSTANTIATE_TEST_SUITE_P(
+    MidWork, VegetationEnd,
+    ::testing::Values(DecorEnd{"MidWave", false, R"("spawnSpeed": 3)", 1.1, 0},
+                      DecorEnd{"MidWaveShrinking", false, R"("spawnSpeed": 3, "targetState": false)", 1.1, 0},
+                      DecorEnd{"BetweenTheRebuilds", false, R"("spawnSpeed": 3)", 4.5, 1},
+                      DecorEnd{"BuiltBeforeTheScene", true, R"("spawnSpeed": 3)", 1.0, 1}),
+    [](const ::testing::TestParamInfo<DecorEnd>& info) { return info.param.name; });
+
 } // namespace

@@ -96,6 +96,43 @@ TEST_F(ArrowSystemTest, AddIsIdempotentAndRemoveReturnsTheLineToItsPool) {
     EXPECT_EQ(arrows.ArrowOf(a)->GetObject().Parent()->GetTransform().ChildCount(), 2u);
 }
 
+TEST_F(ArrowSystemTest, DestroyingTheSystemMidQuestPutsItsArrowsAndPointersAway) {
+    ServiceArrowSystem& arrows = MakeSystem();
+    engine::Object& anchor = Make("Anchor");
+    arrows.SetAnchor(anchor);
+    PlayerAt({0, 0, 0});
+    engine::Object& a = Target("A", {30, 0, 0});
+    const engine::Ref<engine::Object> justA[] = {&a};
+    arrows.Add(justA);
+    arrows.AddPointer(a);
+    StepFrames(2);
+    PlayerAt({26, 0, 0}); // the change to target pose is under way
+    StepSeconds(0.3);
+    ASSERT_GT(arrows.PointerOf(a)->moveStates, 0.0f);
+    const engine::Ref<engine::Object> line(&arrows.ArrowOf(a)->GetObject());
+    const engine::Ref<engine::Object> pointer(&arrows.PointerOf(a)->GetObject());
+    world().Destroy(arrows.GetObject());
+    StepFrames(2);
+    // The pools live on in the persistent scene, so whatever is still out would be drawn on.
+    ASSERT_TRUE(line && pointer);
+    EXPECT_FALSE(line->ActiveSelf());
+    EXPECT_FALSE(pointer->ActiveSelf());
+    EXPECT_EQ(Locator::Resolve<IArrowSystem>(), nullptr);
+    // The next level's system reuses them, the pointer without the pose change it was cut off in.
+    ServiceArrowSystem& next = MakeSystem();
+    engine::Object& b = Target("B", {28, 0, 0});
+    const engine::Ref<engine::Object> justB[] = {&b};
+    next.Add(justB);
+    next.AddPointer(b);
+    EXPECT_EQ(&next.ArrowOf(b)->GetObject(), line.Get());
+    TutorPointer& reused = *next.PointerOf(b);
+    EXPECT_EQ(&reused.GetObject(), pointer.Get());
+    EXPECT_FALSE(reused.compass);
+    EXPECT_FLOAT_EQ(reused.moveStates, 0.0f);
+    StepFrames(1);
+    EXPECT_EQ(reused.GetTransform().Position(), glm::vec3(28, 0, 0)) << "straight at its near target";
+}
+
 TEST_F(ArrowSystemTest, ArrowsStayPutWithoutAnAnchorAndADestroyedTargetLosesItsArrowQuietly) {
     ServiceArrowSystem& arrows = MakeSystem();
     engine::Object& a = Target("A", {4, 0, 0});

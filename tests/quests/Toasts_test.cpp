@@ -74,6 +74,29 @@ TEST_F(ToastTest, ManyToastsAtOnceTakeALabelEachAndTheNextOnesReuseThem) {
     EXPECT_EQ(Pool().Holder()->GetTransform().ChildCount(), 3u) << "no new label while one is idle";
 }
 
+// The system goes (its level unloads) `goneAt` seconds into a toast; the label lives in the
+// persistent pool and must still come home.
+class ToastEnd : public ToastTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(ToastEnd, AToastOutlivingItsSystemStillEndsAndGoesBackToThePool) {
+    toasts->Emit({2, 0, 3}, "+$25", {1, 1, 1, 1}, 0.8f);
+    engine::WorldText& text =
+        *Pool().Holder()->GetTransform().GetChild(0)->GetObject().GetComponent<engine::WorldText>();
+    StepSeconds(GetParam());
+    world().Destroy(toasts->GetObject());
+    world().Step();
+    EXPECT_EQ(Locator::Resolve<IToastSystem>(), nullptr);
+    engine::Object& tpl = engine::AssetDatabase::Get().LoadTemplate("templates/TestToasts");
+    ServiceToastSystem& next = *world().Instantiate(tpl).GetComponent<ServiceToastSystem>();
+    StepSeconds(1.7);
+    EXPECT_EQ(Pool().IdleCount(), 1u);
+    EXPECT_FALSE(text.GetObject().ActiveSelf());
+    EXPECT_FLOAT_EQ(text.color.a, 0.0f);
+    EXPECT_EQ(next.Showing(), 0) << "the old toast is not counted against the new system";
+}
+
+INSTANTIATE_TEST_SUITE_P(MidToast, ToastEnd, ::testing::Values(0.1, 0.8, 1.45));
+
 class WelcomeTest : public engine::testing::TestWorld {
 protected:
     engine::Ref<engine::Object> MakeScreen() {
@@ -103,6 +126,18 @@ TEST_F(WelcomeTest, TheWelcomeScreenGoesOnTheFirstKey) {
     EXPECT_FALSE(screen);
     engine::Input::InjectKeyUp(engine::KeyCode::Return);
     world().Step();
+}
+
+TEST_F(WelcomeTest, AWelcomeScreenGoneBeforeAnyTouchIsNotTickedAgain) {
+    engine::Ref<engine::Object> screen = MakeScreen();
+    StepFrames(2);
+    world().Destroy(*screen);
+    world().Step();
+    engine::Input::InjectKeyDown(engine::KeyCode::Return);
+    StepFrames(2); // a tick left subscribed would reach the freed screen
+    engine::Input::InjectKeyUp(engine::KeyCode::Return);
+    world().Step();
+    EXPECT_FALSE(screen);
 }
 
 } // namespace

@@ -75,4 +75,42 @@ TEST_F(OfferBonusTest, ASecondShowReplacesTheOffer) {
     EXPECT_EQ(second, 1);
 }
 
+// The dialog goes (its level unloads) `goneAt` seconds of real time after Show.
+struct OfferEnd {
+    const char* name;
+    double goneAt;
+    bool dismissedFirst;
+    size_t avatarStops; // joystick releases sent in all
+    float timeScaleAfter;
+};
+
+void PrintTo(const OfferEnd& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OfferBonusEnd : public OfferBonusTest, public ::testing::WithParamInterface<OfferEnd> {};
+
+TEST_P(OfferBonusEnd, AGoneDialogLeavesTheGameRunningAndItsStepsUndone) {
+    const OfferEnd& c = GetParam();
+    int accepted = 0;
+    dialog->Show("Bonus", nullptr, "TAKE", [&] { ++accepted; });
+    StepSeconds(c.goneAt);
+    if (c.dismissedFirst) {
+        dialog->BtnDismiss({});
+        world().GetTime().SetTimeScale(0.5f); // someone else's slow motion is not the dialog's to end
+    }
+    world().Destroy(dialog->GetObject());
+    StepSeconds(3.0);
+    EXPECT_FLOAT_EQ(TimeScale(), c.timeScaleAfter);
+    EXPECT_EQ(player->states.size(), c.avatarStops);
+    EXPECT_EQ(Locator::Resolve<IOfferBonus>(), nullptr);
+    EXPECT_EQ(accepted, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(MidShow, OfferBonusEnd,
+                         ::testing::Values(OfferEnd{"BeforeTheAvatarStops", 0.05, false, 0, 1.0f},
+                                           OfferEnd{"BeforeTheDismissButton", 0.5, false, 1, 1.0f},
+                                           OfferEnd{"AfterADismiss", 0.5, true, 1, 0.5f}),
+                         [](const ::testing::TestParamInfo<OfferEnd>& info) { return info.param.name; });
+
 } // namespace

@@ -10,7 +10,14 @@
 #include "tween/VMCanvasTranslate.h"
 #include "tween/VMSpriteFill.h"
 #include "tween/VMTweenBounce.h"
+#include "tween/VMTweenBounceScaleRotate.h"
+#include "tween/VMTweenClip.h"
 #include "tween/VMTweenDrop.h"
+#include "tween/VMTweenScale.h"
+#include "tween/VMTweenTRS.h"
+#include "tween/VMTweenToggleAngle.h"
+#include "tween/VMTweenToggleScale.h"
+#include "tween/VMTweenTranslate.h"
 
 GS_REGISTER_TYPE(test::ModelViews)
 
@@ -235,5 +242,81 @@ TEST_F(EffectViews, CanvasTranslateSlidesThePanelInAndOutAndIgnoresARepeat) {
     EXPECT_FLOAT_EQ(group.alpha, 1.0f);
     EXPECT_TRUE(canvas.Enabled());
 }
+
+// Each view that runs a tween on its object, started and then cut off `after` seconds in.
+struct ViewEnd {
+    const char* name;
+    const char* components;
+    bool toggle; // started by Flag = true, else by Ping
+    void (*destroyView)(engine::Object& view);
+};
+
+void PrintTo(const ViewEnd& c, std::ostream* os) {
+    *os << c.name;
+}
+
+template <class T>
+void DestroyView(engine::Object& view) {
+    view.GetWorld().Destroy(*view.GetComponent<T>());
+}
+
+class EffectViewEnd : public test::ViewFixture, public ::testing::WithParamInterface<ViewEnd> {
+protected:
+    engine::Object& Start() {
+        engine::Object& view = Build(GetParam().components);
+        world().Step();
+        if (GetParam().toggle)
+            model->Flag.SetValue(true);
+        else
+            model->Ping.Invoke();
+        StepSeconds(0.1);
+        return view;
+    }
+};
+
+TEST_P(EffectViewEnd, AViewDestroyedMidEffectMovesItsObjectNoMore) {
+    engine::Object& view = Start();
+    GetParam().destroyView(view);
+    world().Step();
+    const engine::Transform& t = view.GetTransform();
+    const glm::vec3 position = t.LocalPosition(), angles = t.LocalEulerAngles(), scale = t.LocalScale();
+    StepSeconds(2.0);
+    EXPECT_EQ(t.LocalPosition(), position);
+    EXPECT_EQ(t.LocalEulerAngles(), angles);
+    EXPECT_EQ(t.LocalScale(), scale);
+}
+
+TEST_P(EffectViewEnd, AViewWhoseLevelGoesMidEffectEndsQuietly) {
+    engine::Object& view = Start();
+    engine::testing::LogCapture log;
+    world().Destroy(view.GetTransform().Parent()->GetObject());
+    StepSeconds(2.0); // under ASan: no step reaches the freed object
+    EXPECT_EQ(log.Problems(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MidEffect, EffectViewEnd,
+    ::testing::Values(
+        ViewEnd{"Bounce", R"({"VMTweenBounce": {"property": "Ping"}})", false,
+                DestroyView<game::VMTweenBounce>},
+        ViewEnd{"Drop", R"({"VMTweenDrop": {"property": "Ping"}})", false, DestroyView<game::VMTweenDrop>},
+        ViewEnd{"BounceScaleRotate", R"({"VMTweenBounceScaleRotate": {"property": "Ping"}})", false,
+                DestroyView<game::VMTweenBounceScaleRotate>},
+        ViewEnd{"Scale", R"({"VMTweenScale": {"property": "Ping", "duration": 0.5, "xCurve": [1, 3]}})",
+                false, DestroyView<game::VMTweenScale>},
+        ViewEnd{"Translate", R"({"VMTweenTranslate": {"property": "Ping", "yCurve": [0, 2]}})", false,
+                DestroyView<game::VMTweenTranslate>},
+        ViewEnd{"TRS", R"({"VMTweenTRS": {"property": "Ping", "duration": 0.5, "xPos": [0, 2]}})", false,
+                DestroyView<game::VMTweenTRS>},
+        ViewEnd{"Clip", R"({"VMTweenClip": {"property": "Ping", "clip": {"length": 0.5, "tracks": [
+            {"property": "ScaleY", "curve": {"keys": [[0, 1], [0.5, 2]]}}]}}})",
+                false, DestroyView<game::VMTweenClip>},
+        ViewEnd{"ToggleScale",
+                R"({"VMTweenToggleScale": {"property": "Flag", "onTrue": [2, 2, 2], "onFalse": [1, 1, 1]}})",
+                true, DestroyView<game::VMTweenToggleScale>},
+        ViewEnd{"ToggleAngle",
+                R"({"VMTweenToggleAngle": {"property": "Flag", "duration": 0.5, "onTrue": [0, 0, 90]}})",
+                true, DestroyView<game::VMTweenToggleAngle>}),
+    [](const ::testing::TestParamInfo<ViewEnd>& info) { return info.param.name; });
 
 } // namespace
