@@ -15,7 +15,13 @@ void VMTweenDrop::Describe(engine::TypeBuilder<VMTweenDrop>& t) {
     t.Base<AViewModel<ObservableChannel>>().Field("fx", &VMTweenDrop::fx);
 }
 
+void VMTweenDrop::OnDestroy() {
+    _ez.Clear();
+    AViewModel<ObservableChannel>::OnDestroy();
+}
+
 void VMTweenDrop::OnSignal() {
+    _ez.Forward();
     // A handle to the view, not its object: the tween ends with whichever goes first.
     const engine::Ref<VMTweenDrop> self(this);
     engine::Transform& tr = GetTransform();
@@ -24,7 +30,8 @@ void VMTweenDrop::OnSignal() {
     const glm::vec3 raised = startPos + glm::vec3(0.0f, Height, 0.0f);
     const glm::vec3 tilted = startAngles + glm::vec3(0.0f, 0.0f, Tilt);
     tr.SetLocalPosition(raised);
-    EZ::Spawn()
+    _ez = EZ::Spawn();
+    _ez
         .Tween(RiseSeconds,
                [self, startPos, startAngles, raised, tilted](EZData d) {
                    engine::Transform& t = self->GetTransform();

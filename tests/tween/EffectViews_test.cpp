@@ -183,6 +183,18 @@ TEST_F(EffectViews, DropRisesTiltedFallsBackUprightAndLands) {
     EXPECT_EQ(view.GetTransform().LocalScale(), glm::vec3(1.0f));
 }
 
+TEST_F(EffectViews, DropSignalledAgainMidDropStillLandsWhereItStood) {
+    engine::Object& view = Build(R"({"VMTweenDrop": {"property": "Ping"}})");
+    view.GetTransform().SetLocalPosition({1, 0.5f, 0});
+    world().Step();
+    model->Ping.Invoke();
+    StepSeconds(0.5);
+    model->Ping.Invoke();
+    StepSeconds(2.0);
+    EXPECT_EQ(view.GetTransform().LocalPosition(), glm::vec3(1, 0.5f, 0));
+    EXPECT_NEAR(view.GetTransform().LocalEulerAngles().z, 0.0f, 1e-2f);
+}
+
 TEST_F(EffectViews, ParticleOneShotPlaysAPooledEffectAtTheObject) {
     engine::Object& fxTemplate = engine::AssetDatabase::Get().LoadTemplateText(
         "templates/TestBurst", R"({"name": "Burst", "components": [{"ParticleEffect": {"duration": 0.2}}]})");
