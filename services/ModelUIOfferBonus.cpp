@@ -40,17 +40,21 @@ void ModelUIOfferBonus::Show(std::string title, std::shared_ptr<engine::Sprite> 
     LabelButton.SetValue(std::move(buttonText));
     DismissVisible.SetValue(false);
     Shown.Invoke();
-    engine::Spawn(Steps(engine::Ref<ModelUIOfferBonus>(this)), this);
+    _show = _show + 1;
+    engine::Spawn(Steps(engine::Ref<ModelUIOfferBonus>(this), _show), this);
 }
 
 // The waits run on real time, so they go on while the game is paused; an earlier button tap
-// does not stop them.
-engine::Task<> ModelUIOfferBonus::Steps(engine::Ref<ModelUIOfferBonus> self) {
+// does not stop them. A second Show starts its own steps: the first ones then do nothing, so the
+// new offer keeps its full grace period.
+engine::Task<> ModelUIOfferBonus::Steps(engine::Ref<ModelUIOfferBonus> self, int show) {
     co_await engine::Delay(StopAfterMs, engine::Clock::Unscaled);
+    if (ModelUIOfferBonus* dialog = self.Get(); !dialog || dialog->_show != show) co_return;
     if (IPlayer* player = Locator::Resolve<IPlayer>())
         player->OnJoystick(JoystickState{glm::vec2(0.0f), JoystickEvent::Release});
     co_await engine::Delay(DismissAfterMs, engine::Clock::Unscaled);
-    if (ModelUIOfferBonus* dialog = self.Get()) dialog->DismissVisible.SetValue(true);
+    if (ModelUIOfferBonus* dialog = self.Get(); dialog && dialog->_show == show)
+        dialog->DismissVisible.SetValue(true);
 }
 
 void ModelUIOfferBonus::BtnAccept(SignalClick) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Transient.h"
 #include "engine/render/Sprite.h"
 #include "engine/tasks/Task.h"
 #include "reactive/ModelBehaviour.h"
@@ -42,9 +43,11 @@ protected:
     void OnDestroy() override;
 
 private:
-    static engine::Task<> Steps(engine::Ref<ModelUIOfferBonus> self);
+    static engine::Task<> Steps(engine::Ref<ModelUIOfferBonus> self, int show);
 
     std::function<void()> _onAccept;
+    // Which Show the running steps belong to: a later Show outdates the earlier steps.
+    engine::Transient<int> _show;
 };
 
 } // namespace game

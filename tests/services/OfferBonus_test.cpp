@@ -68,8 +68,13 @@ TEST_F(OfferBonusTest, AcceptingEarlyResumesAndRunsTheActionWhileTheStepsStillRu
 TEST_F(OfferBonusTest, ASecondShowReplacesTheOffer) {
     int first = 0, second = 0;
     dialog->Show("One", nullptr, "A", [&] { ++first; });
+    StepSeconds(1.5);
     dialog->Show("Two", nullptr, "B", [&] { ++second; });
     EXPECT_EQ(dialog->LabelTitle.Value(), "Two");
+    StepSeconds(1.5); // the first offer's grace period is over, not the second's
+    EXPECT_FALSE(dialog->DismissVisible.Value());
+    StepSeconds(0.7);
+    EXPECT_TRUE(dialog->DismissVisible.Value());
     dialog->BtnAccept({});
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
