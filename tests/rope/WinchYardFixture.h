@@ -30,16 +30,10 @@
 #include "rope/ModelWinch.h"
 #include "rope/RopeHolderComponent.h"
 #include "tests/common/CarLine.h"
+#include "tests/common/SceneFile.h"
 #include "tests/common/TestWorld.h"
 
 namespace game::testing {
-
-inline std::string ReadBeside(const char* name) {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class WinchYardTest : public engine::testing::TestWorld {
 protected:
@@ -61,7 +55,7 @@ protected:
 
     // The yard, its text changed by `edit` first.
     void Load(const std::function<std::string(std::string)>& edit = {}) {
-        std::string text = ReadBeside("WinchYard.json");
+        std::string text = ReadBeside(__FILE__, "WinchYard.json");
         if (edit) text = edit(text);
         scene = &world().CreateScene("WinchYard", "Scenes/WinchYard", 3);
         engine::AssetDatabase::Get().LoadSceneText("WinchYard.json", text, *scene);
@@ -74,15 +68,7 @@ protected:
 
     template <class T>
     T* Find(const std::string& path) {
-        for (engine::Object* root : scene->RootObjects()) {
-            const std::string name = root->Name();
-            if (path == name) return root->GetComponent<T>();
-            if (path.rfind(name + "/", 0) == 0) {
-                engine::Transform* t = root->GetTransform().Find(path.substr(name.size() + 1));
-                return t ? t->GetObject().GetComponent<T>() : nullptr;
-            }
-        }
-        return nullptr;
+        return FindInScene<T>(*scene, path);
     }
 
     // The player, from the shipped template, standing at `at`.

@@ -21,6 +21,7 @@
 #include "engine/render/PixelImage.h"
 #include "engine/render/Renderer.h"
 #include "tests/common/CarLine.h"
+#include "tests/common/SceneFile.h"
 #include "tests/common/TestWorld.h"
 #include "tests/engine/render/SceneKit.h"
 
@@ -35,13 +36,6 @@ struct ShotWindow {
     ShotWindow(engine::World&, const engine::WindowOptions& options) : window(options) {}
     engine::Window window;
 };
-
-std::string Beside(const char* name) {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class ServiceLineShot : public engine::testing::TestWorld {};
 
@@ -62,10 +56,9 @@ TEST_F(ServiceLineShot, ThreeCarsOnTheConveyor) {
     engine::Prefs::Get().DeleteAll();
     CarLine::MakeServices(world());
     engine::Scene& scene = world().CreateScene("ServiceLine", "Scenes/ServiceLine", 3);
-    engine::AssetDatabase::Get().LoadSceneText("ServiceLine.json", Beside("ServiceLine.json"), scene);
-    ModelConveyor* conveyor = nullptr;
-    for (engine::Object* root : scene.RootObjects())
-        if (root->Name() == "Conveyor") conveyor = root->GetComponent<ModelConveyor>();
+    engine::AssetDatabase::Get().LoadSceneText("ServiceLine.json", ReadBeside(__FILE__, "ServiceLine.json"),
+                                               scene);
+    ModelConveyor* conveyor = FindInScene<ModelConveyor>(scene, "Conveyor");
     ASSERT_NE(conveyor, nullptr);
     conveyor->moveSpeed = 0.0f; // held still for the picture
     CarLine::PutOnLine(*conveyor, CarId::PickupRustyGreen, -12.0f);

@@ -27,16 +27,10 @@
 #include "stacking/StackComponent.h"
 #include "tests/common/CarLine.h"
 #include "tests/common/LogCapture.h"
+#include "tests/common/SceneFile.h"
 #include "tests/common/TestWorld.h"
 
 namespace game::testing {
-
-std::string ReadBeside(const char* name) {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class ServiceLineTest : public engine::testing::TestWorld {
 protected:
@@ -55,7 +49,8 @@ protected:
         engine::Prefs::Get().DeleteAll();
         CarLine::MakeServices(world());
         engine::Scene& scene = world().CreateScene("ServiceLine", "Scenes/ServiceLine", 3);
-        engine::AssetDatabase::Get().LoadSceneText("ServiceLine.json", ReadBeside("ServiceLine.json"), scene);
+        engine::AssetDatabase::Get().LoadSceneText("ServiceLine.json",
+                                                   ReadBeside(__FILE__, "ServiceLine.json"), scene);
         _scene = &scene;
         conveyor = Find<ModelConveyor>("Conveyor");
         wheels = Find<ModelServicePointUnstack>("WheelsNode/Point");
@@ -71,15 +66,7 @@ protected:
 
     template <class T>
     T* Find(const std::string& path) {
-        for (engine::Object* root : _scene->RootObjects()) {
-            const std::string name = root->Name();
-            if (path == name) return root->GetComponent<T>();
-            if (path.rfind(name + "/", 0) == 0) {
-                engine::Transform* t = root->GetTransform().Find(path.substr(name.size() + 1));
-                return t ? t->GetObject().GetComponent<T>() : nullptr;
-            }
-        }
-        return nullptr;
+        return FindInScene<T>(*_scene, path);
     }
 
     // Bubbles shown now.
