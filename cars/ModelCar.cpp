@@ -1,5 +1,7 @@
 #include "cars/ModelCar.h"
 
+#include <algorithm>
+
 #include "engine/core/Object.h"
 #include "engine/particles/ParticleEffect.h"
 #include "engine/reflect/Reflect.h"
@@ -56,6 +58,14 @@ void ModelCar::Describe(engine::TypeBuilder<ModelCar>& t) {
     return Locator::Filter<ModelCar>();
 }
 
+void ModelCar::OnCreate() {
+    _requiredService.reserve(serviceList.size());
+}
+
+bool ModelCar::NeedService(ServiceType type) const {
+    return std::find(_requiredService.begin(), _requiredService.end(), type) != _requiredService.end();
+}
+
 void ModelCar::OnEnable() {
     Filter().Add(this);
 }
@@ -81,7 +91,7 @@ void ModelCar::Build(PrefabPool<ModelCar>* pool) {
 
 void ModelCar::Init() {
     for (ServiceType type : serviceList)
-        _requiredService.insert(type);
+        if (!NeedService(type)) _requiredService.push_back(type);
     Sold = false;
     NewBody.SetValue(false);
     EngineLevel.SetValue(0);
@@ -101,7 +111,7 @@ void ModelCar::Remove() {
 
 void ModelCar::FinishService(ServiceType type, int addCost) {
     if (type == ServiceType::Paint || type == ServiceType::Wash) NewBody.SetValue(true);
-    _requiredService.erase(type);
+    std::erase(_requiredService, type);
     Cost += addCost;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "cars/ServiceType.h"
@@ -73,7 +72,7 @@ public:
     void Remove();
     void SetHood(bool state) { HoodOpen.SetValue(state); }
     void SetRunning(bool state) { IsRide.SetValue(state); }
-    bool NeedService(ServiceType type) const { return _requiredService.count(type) != 0; }
+    bool NeedService(ServiceType type) const;
     // Removes the need (whether or not it was there) and adds to the price; washing or painting
     // gives a new body.
     void FinishService(ServiceType type, int addCost);
@@ -100,7 +99,7 @@ public:
     void SetEngine(StackableId id);
     void SetSpoiler(StackableId id);
 
-    const std::unordered_set<ServiceType>& RequiredServices() const { return _requiredService; }
+    const std::vector<ServiceType>& RequiredServices() const { return _requiredService; }
 
     // Every active car.
     static ::game::Filter<ModelCar>& Filter();
@@ -108,6 +107,7 @@ public:
     static void Describe(engine::TypeBuilder<ModelCar>& t);
 
 protected:
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -116,7 +116,9 @@ private:
     ObservableData<int>* Wheel(int i);
     engine::Transform* WheelAnchor(int i) const;
 
-    engine::Transient<std::unordered_set<ServiceType>> _requiredService;
+    // A set kept as a list with room for the whole serviceList, so cars going round through
+    // their pools allocate nothing.
+    engine::Transient<std::vector<ServiceType>> _requiredService;
 };
 
 } // namespace game

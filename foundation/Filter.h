@@ -1,10 +1,52 @@
 #pragma once
 
+#include <cstddef>
+#include <new>
 #include <stdexcept>
 #include <unordered_set>
 #include <vector>
 
 namespace game {
+
+namespace detail {
+// Keeps the set's freed nodes for its next inserts, so objects that keep joining and leaving a
+// filter (pooled cars) stop allocating once as many have been in it at once as ever will be.
+// Bucket arrays come and go through the heap as usual. Main thread only, like the filters.
+template <class T>
+struct FilterNodeAllocator {
+    using value_type = T;
+    FilterNodeAllocator() noexcept = default;
+    template <class U>
+    FilterNodeAllocator(const FilterNodeAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n == 1 && !FreeNodes().empty()) {
+            T* node = FreeNodes().back();
+            FreeNodes().pop_back();
+            return node;
+        }
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n == 1) {
+            try {
+                FreeNodes().push_back(p);
+                return;
+            } catch (...) {
+            }
+        }
+        ::operator delete(p);
+    }
+    friend bool operator==(const FilterNodeAllocator&, const FilterNodeAllocator&) noexcept { return true; }
+
+private:
+    // Never freed: the nodes stay for the life of the process, like the filters.
+    static std::vector<T*>& FreeNodes() {
+        static std::vector<T*>* nodes = new std::vector<T*>();
+        return *nodes;
+    }
+};
+} // namespace detail
 
 // The live objects of one kind: a set for membership and a list in insertion order. A walk
 // visits the newest first; the visited item may remove itself; items added during a walk are
@@ -40,7 +82,9 @@ public:
         _list.clear();
         _enumerator = 0;
     }
-    [[noreturn]] void CopyTo(T** /*array*/, int /*index*/) const { throw std::logic_error("not implemented"); }
+    [[noreturn]] void CopyTo(T** /*array*/, int /*index*/) const {
+        throw std::logic_error("not implemented");
+    }
 
     // Enumeration: the filter is its own enumerator.
     Filter& GetEnumerator() {
@@ -78,7 +122,7 @@ public:
     const std::vector<T*>& Items() const { return _list; }
 
 private:
-    std::unordered_set<T*> _data;
+    std::unordered_set<T*, std::hash<T*>, std::equal_to<T*>, detail::FilterNodeAllocator<T*>> _data;
     std::vector<T*> _list;
     int _enumerator = 0;
 };

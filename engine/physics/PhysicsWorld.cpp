@@ -201,6 +201,8 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<ColliderProxy>> colliders;
+    // Taken out (no Bullet objects left), kept for the next AddCollider.
+    std::vector<std::unique_ptr<ColliderProxy>> freeColliders;
     std::vector<std::unique_ptr<BodyProxy>> bodies;
     std::vector<std::unique_ptr<JointProxy>> joints;
     uint32_t collisionMask[Layers::Count];
@@ -715,7 +717,16 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
 void PhysicsWorld::AddCollider(Collider& c) {
     if (c._proxy.get()) return;
     Impl& m = *_impl;
-    auto p = std::make_unique<ColliderProxy>();
+    // Proxies of colliders that were switched off are used again, so pooled objects with
+    // colliders coming back into play allocate nothing here.
+    std::unique_ptr<ColliderProxy> p;
+    if (m.freeColliders.empty()) {
+        p = std::make_unique<ColliderProxy>();
+    } else {
+        p = std::move(m.freeColliders.back());
+        m.freeColliders.pop_back();
+        *p = ColliderProxy{};
+    }
     p->collider = &c;
     p->index = m.colliders.size();
     c._proxy.set(p.get());
@@ -734,6 +745,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
         std::swap(m.colliders[i], m.colliders.back());
         m.colliders[i]->index = i;
     }
+    m.freeColliders.push_back(std::move(m.colliders.back()));
     m.colliders.pop_back();
 }
 

@@ -20,8 +20,10 @@
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
 #include "foundation/Locator.h"
+#include "foundation/PrefabPool.h"
 #include "loot/ModelLootableStack.h"
 #include "service_points/ModelServicePointUnstack.h"
+#include "service_points/ServiceBubble.h"
 #include "stacking/StackComponent.h"
 #include "tests/common/CarLine.h"
 #include "tests/common/LogCapture.h"
@@ -80,6 +82,18 @@ protected:
         return nullptr;
     }
 
+    // Bubbles shown now.
+    static int Bubbles() {
+        auto* prefab = engine::AssetDatabase::Get()
+                           .LoadTemplate("templates/stations/ServiceBubble")
+                           .GetComponent<ServiceBubble>();
+        engine::Object* holder = PrefabPool<ServiceBubble>::Instance(*prefab).Holder();
+        int shown = 0;
+        for (size_t i = 0; i < holder->GetTransform().ChildCount(); ++i)
+            shown += holder->GetTransform().GetChild(i)->GetObject().ActiveSelf() ? 1 : 0;
+        return shown;
+    }
+
     // Whether two cars in play stand closer than a car's length along the line.
     static bool Overlapping() {
         const auto& cars = ModelCar::Filter().Items();
@@ -111,6 +125,7 @@ TEST_F(ServiceLineTest, CarIsServicedAtEachBuiltPointPaysAndParks) {
         if (wash->Content.Get() == &car) {
             sawWash = true;
             hoodOpenAtWash = hoodOpenAtWash || car.HoodOpen.Value();
+            EXPECT_EQ(Bubbles(), 1) << "a bubble over the car in service";
             EXPECT_NEAR(car.GetTransform().Position().x, 0.5f, 0.5f) << "stopped at the wash";
         }
         if (paint->Content.Get() == &car) sawPaint = true;
@@ -120,6 +135,7 @@ TEST_F(ServiceLineTest, CarIsServicedAtEachBuiltPointPaysAndParks) {
     EXPECT_TRUE(hoodOpenAtWash);
     ASSERT_TRUE(spot->CanPurchase) << "the car reached the fixed spot";
     EXPECT_EQ(spot->Content.Get(), &car);
+    EXPECT_EQ(Bubbles(), 0);
     EXPECT_FALSE(car.IsRide.Value());
     EXPECT_FALSE(car.HoodOpen.Value());
     EXPECT_TRUE(car.NewBody.Value());
