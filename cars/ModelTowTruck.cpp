@@ -29,6 +29,8 @@ constexpr float kRayHeight = 1.0f;
 constexpr float kRayLength = 6.0f;
 constexpr float kHopSeconds = 0.3f;
 constexpr float kHopHeight = 1.0f;
+// A car closer than this to a spot's centre, on the ground, still stands on it.
+constexpr float kSpotClearance = 2.5f;
 
 bool InPlay(const ModelCar* car) {
     return car && car->GetObject().ActiveSelf();
@@ -114,7 +116,7 @@ ModelParkingPointUsed* ModelTowTruck::NearestEmptySpot() const {
     float bestDistance = std::numeric_limits<float>::max();
     const glm::vec3 me = GetTransform().Position();
     for (ModelParkingPointUsed* spot : ModelParkingPointUsed::Filter().Items()) {
-        if (!spot->IsEmpty()) continue;
+        if (!spot->IsEmpty() || CarStandsOn(*spot)) continue;
         bool taken = false;
         for (ModelTowTruck* other : Filter().Items())
             taken = taken || (other != this && other->HopTarget.Get() == spot);
@@ -128,6 +130,15 @@ ModelParkingPointUsed* ModelTowTruck::NearestEmptySpot() const {
         }
     }
     return best;
+}
+
+bool ModelTowTruck::CarStandsOn(const ModelParkingPointUsed& spot) const {
+    const glm::vec3 at = spot.GetTransform().Position();
+    for (ModelCar* car : ModelCar::Filter().Items())
+        if (car != Content.Get() && car != _hopCar.Get() &&
+            Helper::WithinRadius(car->GetTransform().Position(), at, kSpotClearance))
+            return true;
+    return false;
 }
 
 bool ModelTowTruck::Blocked(bool sides) const {

@@ -57,9 +57,11 @@ public:
     // Sits the carried car on the bed.
     void HoldCar();
 
-    // The nearest empty used spot that no other truck is hopping a car onto; on equal distance
-    // the one met later in the spots' order. Null when there is none.
+    // The nearest empty used spot that no other truck is hopping a car onto and no car stands on; on equal
+    // distance the one met later in the spots' order. Null when there is none.
     ModelParkingPointUsed* NearestEmptySpot() const;
+    // A car stands on the spot though it is no longer the spot's (hooked, not yet dragged off).
+    bool CarStandsOn(const ModelParkingPointUsed& spot) const;
     // Another truck, or the player, within `length` ahead of a ray one unit above the truck, from
     // its centre and, with `sides`, one unit to either side.
     bool Blocked(bool sides) const;

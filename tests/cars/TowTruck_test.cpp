@@ -252,7 +252,12 @@ TEST_F(TowTruckTest, WaitsAtTheDropPointUntilASpotEmpties) {
     EXPECT_GE(EnterProgress(truck), 1.0f);
     EXPECT_EQ(truck.Content.Get(), car);
     EXPECT_EQ(used->Content.Get(), &standing) << "never set down onto another car";
+    // Hooked: the spot is free on paper, but the car still stands there until it is dragged off.
     used->Content = nullptr;
+    StepSeconds(2.0);
+    EXPECT_EQ(StateOf(truck), "STowTruckEnter");
+    EXPECT_EQ(truck.Content.Get(), car);
+    standing.GetTransform().SetPosition({-8, 0, 2});
     ASSERT_TRUE(StepUntil([&] { return StateOf(truck) == "STowTruckExit"; }, 1));
     EXPECT_EQ(used->Content.Get(), car);
 }
@@ -266,9 +271,11 @@ TEST_F(TowTruckTest, SpotTakenByAnotherIsNeverDroppedOnto) {
     ASSERT_TRUE(StepUntil([&] { return EnterProgress(first) >= 1.0f; }, 20));
     ModelCar* carried = first.Content.Get();
     used->Content = nullptr;
+    blocker.GetTransform().SetPosition({-8, 0, 2});
     StepFrames(2);
     ASSERT_EQ(StateOf(first), "STowTruckUnload");
     used->Content = &blocker; // the spot is taken in the middle of the hop
+    blocker.GetTransform().SetPosition(used->GetTransform().Position());
     StepSeconds(0.5);
     EXPECT_EQ(used->Content.Get(), &blocker);
     EXPECT_EQ(first.Content.Get(), carried) << "back on the bed";
@@ -277,6 +284,7 @@ TEST_F(TowTruckTest, SpotTakenByAnotherIsNeverDroppedOnto) {
 
     // Two hops started in one frame never aim at the same spot.
     used->Content = nullptr;
+    blocker.GetTransform().SetPosition({-8, 0, 2});
     ModelTowTruck& second = Send();
     EXPECT_TRUE(second.StartHop());
     EXPECT_FALSE(first.StartHop()) << "the only free spot is being hopped onto";
