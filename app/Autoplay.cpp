@@ -142,6 +142,8 @@ void Autoplay::Observe() {
         if (_lastQuest >= 0 && progress > _lastQuest) {
             std::fprintf(_out, "[%7.1fs] quest %d done: %s\n", engine::Time::Get().ScaledTime() - _levelStartedAt,
                          _lastQuest + 1, _lastTitle.empty() ? "(untitled)" : _lastTitle.c_str());
+            // Said at once: a log read while the game runs shows where it is.
+            std::fflush(_out);
             _lastProgressAt = Now();
         }
         _lastQuest = progress;

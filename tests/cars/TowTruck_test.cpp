@@ -301,9 +301,9 @@ TEST_F(TowTruckTest, SpotTakenByAnotherIsNeverDroppedOnto) {
 TEST_F(TowTruckTest, CarArrivesPaintedWhereNoPointPaints) {
     for (bool painter : {false, true}) {
         point->type = painter ? ServiceType::Paint : ServiceType::Wash;
-        std::vector<ModelTowTruck*> trucks;
         bool sawPaintNeed = false, sawNewBody = false;
-        for (int i = 0; i < 8; ++i) {
+        // Random cars: enough of them that one listing paint comes along.
+        for (int i = 0; i < 48; ++i) {
             ModelTowTruck& truck = Send();
             ModelCar& car = *truck.Content;
             const bool listed = std::find(car.serviceList.begin(), car.serviceList.end(),
@@ -314,11 +314,9 @@ TEST_F(TowTruckTest, CarArrivesPaintedWhereNoPointPaints) {
                 sawNewBody = sawNewBody || car.NewBody.Value();
                 EXPECT_EQ(int(car.Cost), car.costBaseline) << "the price is unchanged";
             }
-            trucks.push_back(&truck);
+            truck.Remove();
         }
         EXPECT_TRUE(painter ? sawPaintNeed : sawNewBody);
-        for (ModelTowTruck* truck : trucks)
-            truck->Remove();
     }
 }
 
