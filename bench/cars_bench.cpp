@@ -1,6 +1,7 @@
 // Per-frame cost of the car road: 30 cars on 3 conveyors past 12 unstack service points, carriers
 // bringing items, cars served, parked, driven off and replaced through their pools. Also the heap
-// allocations per frame, 0 in steady state.
+// allocations per frame (operator new), 0 in steady state; the physics library's own blocks for a
+// car coming back into play are counted by tests/service_points/CarRoadAlloc_test.cpp under ASan.
 
 #include <memory>
 

@@ -1,8 +1,10 @@
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cars/ICarDatabase.h"
 #include "cars/ModelCar.h"
 #include "cars/ModelConveyor.h"
 #include "cars/ModelParkingPointFixed.h"
@@ -165,6 +167,56 @@ TEST_F(CarTest, RandomSpawnsNeverRepeatAnId) {
         ASSERT_NE(car, nullptr);
         EXPECT_NE(spawner.lastCarId, before);
     }
+}
+
+// Every id has its own template in the shipped database, made into cars with the anchors the
+// services use.
+TEST_F(CarTest, EveryIdHasATemplateWithItsAnchors) {
+    std::set<ModelCar*> templates;
+    for (const auto& [id, name] : engine::EnumEntries<CarId>()) {
+        ModelCar* car = Locator::Resolve<ICarSpawner>()->Spawn(id);
+        ASSERT_NE(car, nullptr) << name;
+        templates.insert(&Locator::Resolve<ICarDatabase>()->GetPrefab(id));
+        for (const engine::Ref<engine::Object>* anchor :
+             {&car->ropeAnchor, &car->engineAnchor, &car->spoilerAnchor, &car->wheelAnchorFL,
+              &car->wheelAnchorFR, &car->wheelAnchorBL, &car->wheelAnchorBR, &car->customerPoint,
+              &car->bubblePoint})
+            EXPECT_TRUE(anchor->IsAlive()) << name;
+        EXPECT_FALSE(car->serviceList.empty()) << name;
+    }
+    EXPECT_EQ(templates.size(), engine::EnumEntries<CarId>().size());
+}
+
+// The views follow the car: a new body replaces the rusty one, the hood opens, and each part
+// shows its grade (nothing once detached).
+TEST_F(CarTest, ViewsFollowTheCar) {
+    ModelCar& car = Car(CarId::SportcarGreen);
+    StepFrames(1);
+    auto shown = [&](const char* path) {
+        engine::Transform* t = car.GetTransform().Find(path);
+        return t && t->GetObject().ActiveInHierarchy();
+    };
+    EXPECT_TRUE(shown("BodyOld"));
+    EXPECT_FALSE(shown("BodyNew"));
+    EXPECT_TRUE(shown("HoodClosed"));
+    EXPECT_FALSE(shown("HoodOpen"));
+    EXPECT_TRUE(shown("WheelFL/Used"));
+    EXPECT_TRUE(shown("Engine/Used"));
+    car.FinishService(ServiceType::Paint, 0);
+    car.SetHood(true);
+    car.GetPickPoint(ServiceType::Wheels); // back left comes off
+    car.WheelLevelFL.SetValue(2);
+    car.SetPart(ServiceType::Spoiler, StackableId::SpoilerFresh3);
+    EXPECT_FALSE(shown("BodyOld"));
+    EXPECT_TRUE(shown("BodyNew"));
+    EXPECT_FALSE(shown("HoodClosed"));
+    EXPECT_TRUE(shown("HoodOpen"));
+    for (const char* grade : {"Used", "Fresh1", "Fresh2", "Fresh3"})
+        EXPECT_FALSE(shown((std::string("WheelBL/") + grade).c_str())) << grade;
+    EXPECT_TRUE(shown("WheelFL/Fresh2"));
+    EXPECT_FALSE(shown("WheelFL/Used"));
+    EXPECT_TRUE(shown("Spoiler/Fresh3"));
+    EXPECT_TRUE(shown("WheelBR/Used"));
 }
 
 // A variant the database cannot make is reported once, naming the spawner; nothing is spawned

@@ -34,6 +34,8 @@ public:
     };
     std::vector<Line> lines;
     int released = 0;
+    // Cars put on the lines so far.
+    int spawned = 0;
 
     CarYard(engine::World& world, int lineCount, int carsPerLine) : _world(world), _carsPerLine(carsPerLine) {
         CarLine::MakeServices(world);
@@ -82,6 +84,7 @@ public:
             }
             if (inPlay < _carsPerLine && last > kStart + 8.0f) {
                 ModelCar& car = CarLine::PutOnLine(*line.conveyor, CarId::CarRustyPurple, kStart);
+                ++spawned;
                 bool placed = false;
                 for (ModelCar*& slot : line.cars)
                     if (!slot && !placed) {

@@ -71,7 +71,7 @@ TEST_F(ServiceLineShot, ThreeCarsOnTheConveyor) {
     CarLine::PutOnLine(*conveyor, CarId::PickupRustyGreen, -12.0f);
     CarLine::PutOnLine(*conveyor, CarId::SportcarPurple, -4.0f).FinishService(ServiceType::Paint, 0);
     CarLine::PutOnLine(*conveyor, CarId::JeepYellow, 4.0f).SetHood(true);
-    engine::testing::MakeCamera(world(), glm::vec3(-2, 11, -13), glm::vec3(-3, 0.5f, 1.5f), 45.0f);
+    engine::testing::MakeCamera(world(), glm::vec3(-4, 12, -15), glm::vec3(-4, 0.5f, 1.0f), 50.0f);
     engine::testing::MakeLight(world());
     StepFrames(3);
     const char* dir = std::getenv("GS_TEST_BINARY_DIR");
