@@ -8,6 +8,7 @@
 #include "cars/ModelTowTruck.h"
 #include "cars/STowTruckStates.h"
 #include "cars/ServiceTowTruckRunner.h"
+#include "cars/ServiceTowTruckSpawner.h"
 #include "cars/ServiceTowTruckUnloader.h"
 #include "cars/TowTruckPaths.h"
 #include "engine/core/Layers.h"
@@ -362,6 +363,23 @@ TEST_F(TowTruckTest, RouteWithoutAPathSaysSoAndSendsNone) {
     EXPECT_EQ(ModelTowTruck::Filter().Count(), 0);
     EXPECT_EQ(ModelCar::Filter().Count(), 0) << "no car is taken for a trip that cannot be made";
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "splineExit: not set"), 1);
+}
+
+} // namespace game::testing
+
+namespace game::testing {
+
+// A spawner without its truck template says so once, naming the field, and hands out none.
+TEST_F(TowTruckTest, SpawnerWithoutATemplateSaysSoAndHandsOutNone) {
+    engine::testing::LogCapture log;
+    engine::Object& o = Make("BrokenSpawner");
+    o.SetActive(false);
+    auto& spawner = o.AddComponent<ServiceTowTruckSpawner>();
+    o.SetActive(true);
+    EXPECT_EQ(spawner.Spawn(), nullptr);
+    EXPECT_EQ(spawner.Spawn(), nullptr);
+    EXPECT_EQ(
+        log.Count(engine::LogLevel::Error, "ServiceTowTruckSpawner on 'BrokenSpawner': prefab: not set"), 1);
 }
 
 } // namespace game::testing
