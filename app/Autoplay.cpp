@@ -5,7 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/CarErrands.h"
 #include "app/ItemErrands.h"
+#include "cars/CarCustomerCashierPoint.h"
+#include "cars/ModelCar.h"
+#include "cars/ModelParkingPointFixed.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -23,12 +27,14 @@
 #include "player/ModelPlayer.h"
 #include "progression/ModelLevelNode.h"
 #include "progression/ModelLevelNodeTrigger.h"
+#include "progression/NodeLevelInfo.h"
 #include "progression/QuestNodeLevel.h"
 #include "quests/IUIQuestQueue.h"
 #include "quests/QuestVisitTrigger.h"
 #include "quests/ServiceQuestQueue.h"
 #include "reactive/AViewModel.h"
 #include "reactive/Signals.h"
+#include "service_points/ModelServicePointUnstack.h"
 #include "stacking/IPlayer.h"
 
 namespace game {
@@ -49,6 +55,29 @@ bool Visible(const engine::Object* o) { return o && o->ActiveInHierarchy() && !o
 bool EmptyPile(const engine::Object& o) {
     const auto* pile = o.GetComponent<ModelLootableStack>();
     return pile && pile->Amount.Value() <= 0;
+}
+
+// A build the balance cannot pay for yet: standing in its zone would not help.
+bool CannotAfford(AQuest& quest, int balance) {
+    auto* nodeQuest = dynamic_cast<QuestNodeLevel*>(&quest);
+    ModelLevelNode* node = nodeQuest ? nodeQuest->node.Get() : nullptr;
+    const NodeLevelInfo* step = node ? node->NextUpgrade() : nullptr;
+    if (!step) return false;
+    int cost = 0;
+    for (const LootEntry& c : step->cost)
+        cost += c.amount;
+    return balance < cost;
+}
+
+// Piles that cars fill: the cashier points' and the service points'.
+bool CarPile(const ModelLootableStack* pile) {
+    for (CarCustomerCashierPoint* point : CarCustomerCashierPoint::Filter().Items())
+        if (point->Stack.Get() == pile) return true;
+    for (IServicePoint* point : Locator::Filter<IServicePoint>().Items())
+        if (auto* unstack = dynamic_cast<ModelServicePointUnstack*>(point);
+            unstack && unstack->lootableStack.Get() == pile)
+            return true;
+    return false;
 }
 
 // Where the current quest sends the player, as its arrows and pointer show it.
@@ -105,12 +134,16 @@ void Autoplay::Observe() {
             _lastBalance = amount;
         }
 
+    if (playing && level == _startLevel) WatchCars();
+
     if (ServiceQuestQueue* quests = Quests(); quests && level == _startLevel) {
         const int progress = quests->QuestProgress().Value();
         // The title is the one the window showed for the quest just finished.
         if (_lastQuest >= 0 && progress > _lastQuest) {
             std::fprintf(_out, "[%7.1fs] quest %d done: %s\n", engine::Time::Get().ScaledTime() - _levelStartedAt,
                          _lastQuest + 1, _lastTitle.empty() ? "(untitled)" : _lastTitle.c_str());
+            // Said at once: a log read while the game runs shows where it is.
+            std::fflush(_out);
             _lastProgressAt = Now();
         }
         _lastQuest = progress;
@@ -118,8 +151,12 @@ void Autoplay::Observe() {
     }
     if (level > _startLevel) {
         if (!playing) return;
-        std::fprintf(_out, "autoplay: won level %d in %.1f s of game time; money earned %ld, spent %ld\n",
-                     _startLevel + 1, engine::Time::Get().ScaledTime() - _levelStartedAt, _earned, _spent);
+        std::fprintf(
+            _out,
+            "autoplay: won level %d in %.1f s of game time; %d cars serviced; money earned %ld (%ld from "
+            "cars, %ld from gifts and quest rewards), spent %ld\n",
+            _startLevel + 1, engine::Time::Get().ScaledTime() - _levelStartedAt, _carsServiced, _earned,
+            _fromCars, std::max(0L, _earned - _fromCars), _spent);
         std::fprintf(_out, "autoplay: reached level %d\n", level + 1);
         std::fflush(_out);
         if (++_won >= _levels) {
@@ -145,7 +182,28 @@ void Autoplay::StartLevel(int level) {
     _lastTitle.clear();
     _lastBalance = -1;
     _earned = _spent = 0;
+    _fromCars = 0;
+    _carsServiced = 0;
+    _piles.clear();
+    _spots.clear();
     std::fprintf(_out, "autoplay: playing level %d\n", level + 1);
+}
+
+void Autoplay::WatchCars() {
+    // Money taken off the piles cars fill.
+    for (ModelLootableStack* pile : ModelLootableStack::Filter().Items()) {
+        const int amount = pile->Amount.Value();
+        auto it = _piles.find(pile);
+        if (it != _piles.end() && amount < it->second && CarPile(pile)) _fromCars += it->second - amount;
+        _piles[pile] = amount;
+    }
+    // A sold car that has left its spot has been serviced and paid for.
+    for (ModelParkingPointFixed* spot : ModelParkingPointFixed::Filter().Items()) {
+        ModelCar* now = spot->Content.Get();
+        auto it = _spots.find(spot);
+        if (it != _spots.end() && it->second.first && it->second.second != now) ++_carsServiced;
+        _spots[spot] = {now && now->Sold, now};
+    }
 }
 
 void Autoplay::Act() {
@@ -170,7 +228,19 @@ void Autoplay::Act() {
         WalkTowards(errand.at, errand.within);
         return;
     }
-    if (quest && QuestTarget(*quest, target, within)) {
+    const int balance = _lastBalance < 0 ? 0 : _lastBalance;
+    const bool build = quest && dynamic_cast<QuestNodeLevel*>(quest);
+    // A build that can be paid for comes first; one that cannot waits for the money cars bring.
+    if (build && !CannotAfford(*quest, balance) && QuestTarget(*quest, target, within)) {
+        WalkTowards(target, within);
+        return;
+    }
+    // Cars waiting for the player: the rope, keys, items for a bay.
+    if (ItemErrands::Target errand; CarErrands::Next(player->Stack(), errand)) {
+        WalkTowards(errand.at, errand.within);
+        return;
+    }
+    if (quest && !build && QuestTarget(*quest, target, within)) {
         WalkTowards(target, within);
         return;
     }

@@ -2,11 +2,17 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 
 #include <glm/glm.hpp>
 
 namespace game {
+
+class ModelCar;
+class ModelLootableStack;
+class ModelParkingPointFixed;
 
 // Plays the game like a person: it looks at what the screen shows (the current quest, where its
 // arrows point, the claim button, zones and money piles) and answers only through the same
@@ -33,6 +39,8 @@ private:
     bool NearestPile(const glm::vec3& from, glm::vec3& out) const;
 
     void StartLevel(int level);
+    // Counts the money collected from the piles cars fill, and the cars sold and driven off.
+    void WatchCars();
 
     std::FILE* _out;
     int _levels = 1;
@@ -49,6 +57,11 @@ private:
     double _levelStartedAt = -1.0;
     int _lastBalance = -1;
     long _earned = 0, _spent = 0;
+    long _fromCars = 0;
+    int _carsServiced = 0;
+    std::map<const ModelLootableStack*, int> _piles;
+    // Per fixed spot: whether its car was sold, and the car.
+    std::map<const ModelParkingPointFixed*, std::pair<bool, const ModelCar*>> _spots;
     std::string _lastTitle;
 };
 

@@ -24,6 +24,10 @@ public:
     // QuestMemoResultCount) with `carried` the player's stack; false for other quests and when
     // no station in the level can help.
     static bool ForQuest(AQuest& quest, StackComponent& carried, Target& out);
+    // The next stop to come by an item of kind `want`; false when no station makes it.
+    static bool Fetch(StackableId want, StackComponent& carried, Target& out) {
+        return Fetch(want, carried, out, 0);
+    }
 
 private:
     static bool Fetch(StackableId want, StackComponent& carried, Target& out, int depth);

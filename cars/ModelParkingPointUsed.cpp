@@ -1,6 +1,7 @@
 #include "cars/ModelParkingPointUsed.h"
 
 #include "cars/ModelCar.h"
+#include "cars/TowTruckPaths.h"
 #include "engine/reflect/Reflect.h"
 #include "foundation/Locator.h"
 
@@ -9,7 +10,9 @@ GS_REGISTER_TYPE(game::ModelParkingPointUsed)
 namespace game {
 
 void ModelParkingPointUsed::Describe(engine::TypeBuilder<ModelParkingPointUsed>& t) {
-    t.Field("ropeAttachRadius", &ModelParkingPointUsed::ropeAttachRadius).AtLeast(0);
+    t.Field("ropeAttachRadius", &ModelParkingPointUsed::ropeAttachRadius)
+        .AtLeast(0)
+        .Field("towTruckPaths", &ModelParkingPointUsed::towTruckPaths);
 }
 
 ::game::Filter<ModelParkingPointUsed>& ModelParkingPointUsed::Filter() {

@@ -148,6 +148,16 @@ void ModelNodedRope::Stow() {
 
 void ModelNodedRope::OnLateUpdate() {
     engine::Rigidbody* tail = _tail.Get();
+    // The links are objects of the scene that was current when the rope was made; a rope made
+    // while its level was still loading loses them with the scene before it. Make them anew.
+    if (!tail && _tail.IsSet() && !GetObject().IsTemplate()) {
+        for (auto& body : _chain)
+            if (engine::Rigidbody* b = body.Get()) GetWorld().Destroy(b->GetObject());
+        _chain.clear();
+        _isAttached = false;
+        Build();
+        tail = _tail.Get();
+    }
     if (!tail) return;
     // What the rope was hooked to has gone, or gone back to its pool (a car removed): retract.
     if (_isAttached) {

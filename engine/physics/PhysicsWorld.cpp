@@ -165,6 +165,8 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        // A hit where the ray begins is the shape the ray starts inside, which a ray never hits.
+        if (r.m_hitFraction <= 0) return m_closestHitFraction;
         const btCollisionObject* obj = r.m_collisionObject;
         const ColliderProxy* p = nullptr;
         if (obj->getUserIndex() == detail::kColliderObject) {

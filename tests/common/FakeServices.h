@@ -16,6 +16,7 @@
 #include "foundation/Locator.h"
 #include "loot/LootableDefinition.h"
 #include "stacking/ICamera.h"
+#include "stacking/ILevelLoader.h"
 #include "stacking/IPlayer.h"
 
 namespace game::testing {
@@ -65,6 +66,13 @@ struct FakePlayer : AFakeService<IPlayer> {
     std::shared_ptr<LootableDefinition> GetLootType() override { return lootType; }
     bool HaveAnyStack() override { return false; }
     bool HaveOnlyId(StackableId) override { return true; }
+};
+
+// A level loader whose unload the test raises itself (unload.Invoke()); loads nothing.
+struct FakeLevelLoader : AFakeService<ILevelLoader> {
+    ObservableChannel unload;
+    ObservableChannel& OnUnload() override { return unload; }
+    engine::Task<> LoadLevel(int) override { co_return; }
 };
 
 } // namespace game::testing

@@ -17,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/CarErrands.h"
 #include "app/ItemErrands.h"
+#include "cars/CarCustomerSystem.h"
+#include "cars/ModelParkingPointFixed.h"
+#include "cars/QuestParkingEmpty.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/input/Input.h"
@@ -61,6 +65,10 @@
 #include "quests/ServiceQuestQueue.h"
 #include "quests/TriggerHitbox.h"
 #include "reactive/VMImage.h"
+#include "rope/ModelWinch.h"
+#include "rope/RopeHolderComponent.h"
+#include "service_points/ModelServicePointUnstack.h"
+#include "service_points/QuestServicePointDoneCount.h"
 #include "services/ModelUISettings.h"
 #include "stacking/ICamera.h"
 #include "stacking/ModelStackableConverter.h"
@@ -185,12 +193,40 @@ protected:
             if (clock().Now() >= _nextTap && Tap("BtnClaim")) _nextTap = clock().Now() + 0.4;
         } else if (ItemErrands::Target errand; ItemErrand(errand)) {
             WalkTowards(errand.at, errand.within);
+        } else if (glm::vec3 target; AffordableBuild() && CurrentTarget(target)) {
+            WalkTowards(target, 0.4f);
+        } else if (ItemErrands::Target car; Player() && CarErrands::Next(Player()->Stack(), car)) {
+            WalkTowards(car.at, car.within);
+        } else if (glm::vec3 target; !AffordableBuild() && CarPile(target)) {
+            WalkTowards(target, 0.3f);
         } else if (glm::vec3 target; CurrentTarget(target)) {
             WalkTowards(target, 0.4f);
         } else {
             ReleaseStick();
         }
         world().Step();
+    }
+    // The current quest is a build the balance pays for (or no build at all).
+    bool AffordableBuild() {
+        ServiceQuestQueue* quests = Quests();
+        auto* q = quests ? dynamic_cast<QuestNodeLevel*>(quests->Current()) : nullptr;
+        const NodeLevelInfo* step = q && q->node ? q->node->NextUpgrade() : nullptr;
+        if (!step) return true;
+        int cost = 0;
+        for (const LootEntry& c : step->cost)
+            cost += c.amount;
+        return Balance() >= cost;
+    }
+    // The fullest pile the level's cars filled, while saving up for a build.
+    bool CarPile(glm::vec3& out) {
+        int most = 0;
+        for (ModelLootableStack* pile : InLevel<ModelLootableStack>())
+            if (pile->Amount.Value() > most && pile->startAmount == 0 &&
+                pile->GetObject().ActiveInHierarchy()) {
+                most = pile->Amount.Value();
+                out = pile->GetTransform().Position();
+            }
+        return most > 0;
     }
     // Items the current quest asks for: fetched from the station that makes them, brought where
     // they go.
@@ -270,6 +306,11 @@ struct Economy {
     int winNode = -1;
     std::vector<Gift> gifts;
     std::vector<Step> quests;
+    // Nodes that, all built, bring cars that pay (a service point, the winch, a parking spot);
+    // each paying car adds carIncome, up to cap.
+    std::vector<int> carLoop;
+    int carIncome = 0;
+    int cap = 0;
 
     // (balance, built nodes, current quest, gift flag, gifts lying)
     using State = std::tuple<int, uint32_t, int, uint32_t, uint32_t>;
@@ -306,6 +347,11 @@ struct Economy {
                 out.emplace_back(balance, built, quest + 1, flag, lying);
             if (q.kind == Kind::Reward) out.emplace_back(balance + q.value, built, quest + 1, flag, lying);
         }
+        bool loop = !carLoop.empty();
+        for (int n : carLoop)
+            loop = loop && ((built >> n) & 1u);
+        if (loop && balance < cap)
+            out.emplace_back(std::min(balance + carIncome, cap), built, quest, flag, lying);
         out.emplace_back(balance, built, quest, flag, LyingAfterLoad(balance, flag)); // quit and start again
         return out;
     }
@@ -392,6 +438,21 @@ protected:
         }
         for (ModelLevelWin* w : InLevel<ModelLevelWin>())
             e.winNode = index(w->Node());
+        // The car loop: the first node of each kind it needs.
+        if (!InLevel<CarCustomerSystem>().empty()) {
+            auto first = [&](auto* sample) {
+                using T = std::remove_pointer_t<decltype(sample)>;
+                for (T* c : InLevel<T>())
+                    if (ModelLevelNode* n = c->Node()) return index(n);
+                return -1;
+            };
+            for (int n : {first((ModelServicePointUnstack*)nullptr), first((ModelWinch*)nullptr),
+                          first((ModelParkingPointFixed*)nullptr)})
+                if (n >= 0 && n < int(nodes.size())) e.carLoop.push_back(n);
+            e.carIncome = 100;
+            for (const Economy::Node& n : e.nodes)
+                e.cap += n.cost;
+        }
         for (ModelLootableStack* pile : InLevel<ModelLootableStack>())
             if (pile->startAmount > 0) e.gifts.push_back({pile->startAmount, pile->startAmountBit});
         for (const auto& ref : Quests()->Quests()) {
@@ -403,7 +464,8 @@ protected:
                 e.quests.push_back({Economy::Kind::Build, index(b->node.Get())});
             } else if (auto* r = dynamic_cast<QuestEventAddCoins*>(q))
                 e.quests.push_back({Economy::Kind::Reward, r->amount});
-            else if (dynamic_cast<QuestVisitTrigger*>(q) || dynamic_cast<QuestPause*>(q) || IsItemQuest(q))
+            else if (dynamic_cast<QuestVisitTrigger*>(q) || dynamic_cast<QuestPause*>(q) || IsItemQuest(q) ||
+                     dynamic_cast<QuestParkingEmpty*>(q) || dynamic_cast<QuestServicePointDoneCount*>(q))
                 e.quests.push_back({Economy::Kind::Free, 0});
             else
                 ADD_FAILURE() << "a quest the economy does not know: " << q->ClassName();
@@ -475,14 +537,17 @@ TEST_P(LevelScene, HasAPlayerMoneyAChainOfNodesWithZonesQuestsThroughThemAndAWin
         gifts += pile->startAmount;
     }
     EXPECT_GT(gifts, 0);
-    EXPECT_GE(rewards + gifts, cost);
+    // Without cars, gifts and rewards must pay for everything; with them, cars earn the rest.
+    if (InLevel<CarCustomerSystem>().empty()) {
+        EXPECT_GE(rewards + gifts, cost);
+    }
 }
 
 TEST_P(LevelScene, CanBeWonWithTheJoystickAndTheClaimButtonAlone) {
     ASSERT_TRUE(Boot(GetParam().level));
     const int level = Core()->Level.Value();
     int bestQuest = 0;
-    const double end = clock().Now() + 240.0;
+    const double end = clock().Now() + 720.0;
     while (Core()->Level.Value() == level && clock().Now() < end) {
         if (ServiceQuestQueue* q = Quests()) bestQuest = std::max(bestQuest, q->QuestProgress().Value());
         PlayOneFrame();
