@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,10 @@ public:
     void Remove(T* item) {
         if (!item) return;
         if (item->GetObject().Parent() != _holder.Get()) throw std::logic_error("Couldn't remove reparented objects");
+        // Returned twice, an item would be handed out twice: two users of one object.
+        if (std::any_of(_pool.begin(), _pool.end(),
+                        [item](const engine::Ref<T>& idle) { return idle.Get() == item; }))
+            return;
         item->GetObject().SetActive(false);
         _pool.emplace_back(item);
     }

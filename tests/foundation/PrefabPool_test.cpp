@@ -47,6 +47,16 @@ TEST_F(PrefabPoolTest, ReusesTheLastReturnedInstanceFirst) {
     pool.Remove(nullptr); // ignored
 }
 
+TEST_F(PrefabPoolTest, AnInstanceReturnedTwiceIsHandedOutOnce) {
+    auto& pool = PrefabPool<Coin>::Instance(MakeTemplate("Gold"));
+    Coin& a = pool.Spawn();
+    pool.Remove(&a);
+    pool.Remove(&a);
+    EXPECT_EQ(pool.IdleCount(), 1u);
+    EXPECT_EQ(&pool.Spawn(), &a);
+    EXPECT_NE(&pool.Spawn(), &a);
+}
+
 TEST_F(PrefabPoolTest, RefusesSceneObjectsAndReparentedInstances) {
     Coin& sceneCoin = Make("loose").AddComponent<Coin>();
     try {
