@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -64,10 +66,13 @@ protected:
 TEST_F(Replay, ARecordedAutoplayRunReplaysToTheSameStoreContents) {
     const std::string record = (dir / "input.txt").string();
     int status = 0;
-    const std::string recorded =
-        Play("--headless --autoplay --seed 11 --prefs " + Prefs("recorded") + " --record " + record, &status);
-    ASSERT_EQ(status, 0) << recorded;
-    ASSERT_NE(recorded.find("autoplay: won level 1"), std::string::npos) << recorded;
+    // A minute and a half of play reaches the car loop (builds, a hooked car, wheels delivered);
+    // a whole first level lasts minutes, too long to play three times under the sanitizers.
+    const std::string recorded = Play("--headless --autoplay --seconds 90 --seed 11 --prefs " +
+                                          Prefs("recorded") + " --record " + record,
+                                      &status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << recorded; // the time limit, before the win
+    ASSERT_NE(recorded.find("done: Hook your first car to the winch"), std::string::npos) << recorded;
 
     const std::string replayed =
         Play("--headless --prefs " + Prefs("replayed") + " --replay " + record, &status);
@@ -77,10 +82,13 @@ TEST_F(Replay, ARecordedAutoplayRunReplaysToTheSameStoreContents) {
     EXPECT_GT(expected.size(), 3u);
     EXPECT_EQ(StoreContents(Prefs("replayed")), expected);
     // Both ran the same frames.
-    const auto ran = [](const std::string& out) { return out.substr(out.rfind("ran ")); };
+    const auto ran = [](const std::string& out) {
+        const size_t at = out.rfind("ran ");
+        return out.substr(at, out.find('\n', at) - at);
+    };
     EXPECT_EQ(ran(replayed), ran(recorded));
 
-    // The comparison has teeth: without the second half of the input the level is not won.
+    // The comparison has teeth: without the second half of the input the store ends elsewhere.
     std::ifstream in(record);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
