@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -193,11 +194,17 @@ void World::RunEntries(std::vector<std::unique_ptr<HookEntry>>& entries) {
     for (size_t i = 0; i < n && i < entries.size(); ++i) {
         HookEntry& e = *entries[i];
         if (e.removed) continue;
+        IEntryTimer* timer = _entryTimer;
+        const auto start = timer ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
         try {
             e.fn();
         } catch (const std::exception& ex) {
             LogError("frame entry '" + e.name + "' failed: " + ex.what());
         }
+        if (timer)
+            timer->EntryTimed(
+                _runningPhase, e.name,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 

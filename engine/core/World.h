@@ -137,6 +137,13 @@ public:
     // Takes the entry out of its phase; if that phase is running, the entry does not run again,
     // even later in this pass. Unknown or already removed handles are ignored.
     void RemoveHook(HookId id);
+    // Told how long each frame entry took; for benchmarks. Null (the default) times nothing.
+    class IEntryTimer {
+    public:
+        virtual ~IEntryTimer() = default;
+        virtual void EntryTimed(Phase phase, const std::string& name, double seconds) = 0;
+    };
+    void SetEntryTimer(IEntryTimer* timer) { _entryTimer = timer; }
     // The handle of one of the World's own entries.
     HookId Entry(WorldEntry entry) const { return _entries[size_t(entry)]; }
     // The entries' names, in order (diagnostics and tests).
@@ -245,6 +252,7 @@ private:
     Time _time;
     std::unique_ptr<TaskScheduler> _tasks;
     bool _inFrame = false;
+    IEntryTimer* _entryTimer = nullptr;
     Phase _runningPhase = Phase::Count;
     uint32_t _nextHookId = 1;
     // Entries are boxed so adding one while a phase runs never moves the one running.
