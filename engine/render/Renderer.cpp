@@ -98,8 +98,10 @@ void Renderer::BeginFrame() {
 }
 
 void Renderer::Render() {
-    Gather(_frame);
-    _backend->DrawScene(_frame);
+    if (_gatherHeadless || !_backend->IsHeadless()) {
+        Gather(_frame);
+        _backend->DrawScene(_frame);
+    }
     if (_uiDraw) {
         try {
             _uiDraw();

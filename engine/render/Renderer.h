@@ -57,6 +57,9 @@ public:
 
     // Fills `out` with what the main camera sees now (what Render draws).
     void Gather(FrameData& out);
+    // With a headless backend, whether Render still gathers the 3D scene into LastFrame (on by
+    // default, for tests that read it). The runner turns it off: nobody draws those lists.
+    void SetGatherHeadless(bool gather) { _gatherHeadless = gather; }
 
     // Called in every Render after the 3D scene and before Dear ImGui's draw data is drawn: the
     // UI's pass finishes its ImGui frame here (ImGui::Render) if it did not do so earlier.
@@ -98,6 +101,7 @@ private:
     std::string _screenshotPath;
     int _screenshotsWritten = 0;
     uint64_t _framesRendered = 0;
+    bool _gatherHeadless = true;
     ScopedHook _beginHook, _renderHook;
 
     // Per gather.

@@ -35,7 +35,7 @@ void Runner::Attach(World& world) {
     if (_window)
         world.AddSystem<Renderer>(std::make_unique<GlRenderBackend>(*_window));
     else
-        world.AddSystem<Renderer>();
+        world.AddSystem<Renderer>().SetGatherHeadless(false);
 }
 
 bool Runner::Frame(World& world) {

@@ -10,6 +10,7 @@
 #include "engine/runner/Runner.h"
 #include "tests/common/GlProfile.h"
 #include "tests/common/TestWorld.h"
+#include "tests/engine/render/SceneKit.h"
 
 namespace engine::testing {
 namespace {
@@ -38,6 +39,34 @@ TEST(Runner, HeadlessOpensNoAudioDevice) {
     }
     EXPECT_FALSE(Audio::DeviceOpen());
     EXPECT_EQ(Audio::DeviceOpenCount(), 0);
+}
+
+// Headless nobody draws: the runner's renderer gathers no scene, and no mesh is marked seen,
+// while a World's own renderer (tests read its frame) still gathers.
+TEST(Runner, HeadlessGathersNoSceneForTheNullRenderer) {
+    ResetGlobals();
+    RunnerOptions options;
+    options.headless = true;
+    Runner runner(options);
+    {
+        World world(runner.MakeClock());
+        MakeCamera(world, {0, 5, -8}, {0, 0, 0});
+        Object& box = MeshPart(world, nullptr, "Box", MeshKind::Box, {1, 1, 1}, {0, 0, 0}, Color(1, 0, 0, 1));
+        runner.Run(world, RunLimits{3, 0.0});
+        EXPECT_EQ(world.System<Renderer>().FramesRendered(), 3u);
+        EXPECT_FALSE(world.System<Renderer>().LastFrame().hasCamera);
+        EXPECT_TRUE(world.System<Renderer>().LastFrame().batches.empty());
+        EXPECT_FALSE(box.GetComponent<MeshRenderer>()->IsVisible());
+    }
+
+    World tested(std::make_unique<VirtualClock>(1.0 / 60));
+    MakeCamera(tested, {0, 5, -8}, {0, 0, 0});
+    Object& seen = MeshPart(tested, nullptr, "Box", MeshKind::Box, {1, 1, 1}, {0, 0, 0}, Color(1, 0, 0, 1));
+    tested.System<Renderer>();
+    tested.Step();
+    EXPECT_TRUE(tested.System<Renderer>().LastFrame().hasCamera);
+    EXPECT_TRUE(seen.GetComponent<MeshRenderer>()->IsVisible());
+    ResetGlobals();
 }
 
 // Headless: a virtual clock, the null renderer, input from injection; the limits stop the loop.
