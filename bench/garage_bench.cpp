@@ -233,11 +233,12 @@ int AddWorkers(engine::World& world, int count) {
     return count;
 }
 
-void Report(const char* what, int have, int want) {
-    if (have >= want)
-        std::printf("  %-9s %3d\n", what, have);
-    else
-        std::printf("  %-9s %3d of %d (%d missing)\n", what, have, want, want - have);
+// One line of the census: how many the level has of it, how many this program added, and what
+// is still missing of the full garage.
+void Report(const char* what, int total, int added, int want) {
+    std::printf("  %-9s %3d  (%d from the level, %d added)", what, total, total - added, added);
+    if (want > total) std::printf("  %d of %d: %d missing", total, want, want - total);
+    std::printf("\n");
 }
 
 } // namespace
@@ -295,19 +296,21 @@ int main(int argc, char** argv) {
             return 1;
         }
         Census census = Count(world);
+        const int levelRopes = census.ropes;
+        int addedStations = 0, addedWorkers = 0, addedCars = 0;
         std::printf("playing from frame %llu (%.1f s)\n",
                     static_cast<unsigned long long>(world.GetTime().FrameCount()),
                     world.GetTime().UnscaledTime());
         if (args.extra) {
-            AddStations(world, census.stations, kStations, census.ropes, kRopes);
-            if (!std::getenv("GARAGE_NO_WORKERS")) AddWorkers(world, std::max(0, kWorkers - census.workers));
+            addedStations = AddStations(world, census.stations, kStations, census.ropes, kRopes);
+            addedWorkers = AddWorkers(world, std::max(0, kWorkers - census.workers));
         }
         const double warmEnd = world.GetTime().UnscaledTime() + args.warmup;
         while (world.GetTime().UnscaledTime() < warmEnd && Playing())
             frame();
         if (args.extra) {
             census = Count(world);
-            AddCars(world, std::max(0, kCars - census.cars));
+            addedCars = AddCars(world, std::max(0, kCars - census.cars));
             // Let the added cars settle and pools reach their size.
             for (int i = 0; i < 120; ++i)
                 frame();
@@ -344,10 +347,10 @@ int main(int argc, char** argv) {
         }
 
         std::printf("garage (extra %s):\n", args.extra ? "on" : "off");
-        Report("stations", census.stations, kStations);
-        Report("cars", census.cars, kCars);
-        Report("workers", census.workers, kWorkers);
-        Report("ropes", census.ropes, kRopes);
+        Report("stations", census.stations, addedStations, kStations);
+        Report("cars", census.cars, addedCars, kCars);
+        Report("workers", census.workers, addedWorkers, kWorkers);
+        Report("ropes", census.ropes, census.ropes - levelRopes, kRopes);
         std::printf("  %-9s %3d\n  %-9s %3d\n  %-9s %3d\n  %-9s %3d\n  %-9s %3d\n", "customers",
                     census.customers, "trucks", census.trucks, "agents", census.agents, "bodies",
                     census.bodies, "labels", census.labels + census.bars);
