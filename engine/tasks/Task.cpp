@@ -86,9 +86,13 @@ void TaskScheduler::Tick() {
         // Cancelled roots without a wait can still be pending.
         return;
     }
+    const bool outer = _ticking;
     _ticking = true;
     Time& time = World::Current().GetTime();
-    std::vector<Waiting> current;
+    // The two lists trade places and both keep their capacity: a frame of waits allocates nothing.
+    // A tick run from inside a resumed task (a nested frame) takes a list of its own.
+    std::vector<Waiting> nested;
+    std::vector<Waiting>& current = outer ? nested : _resuming;
     current.swap(_waiting);
     for (size_t i = 0; i < current.size(); ++i) {
         Waiting& w = current[i];
@@ -123,7 +127,8 @@ void TaskScheduler::Tick() {
         }
         Resume(w.root, w.handle);
     }
-    _ticking = false;
+    current.clear();
+    _ticking = outer;
     // Roots cancelled while ticking and still waiting are dropped now.
     std::vector<uint32_t> dead;
     for (auto& [id, r] : _roots)

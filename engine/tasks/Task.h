@@ -163,6 +163,8 @@ private:
     std::unordered_map<uint32_t, Root> _roots;
     std::vector<Waiting> _waiting;
     std::vector<Waiting> _incoming;
+    // The waits being resumed by Tick.
+    std::vector<Waiting> _resuming;
     uint32_t _nextId = 1;
     uint32_t _currentRoot = 0;
     bool _ticking = false;
