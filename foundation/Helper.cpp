@@ -46,7 +46,8 @@ void Helper::FormatParts(std::string& out, std::string_view text, const TextArg*
             if (close != std::string_view::npos && close > i + 1) {
                 const std::string_view digits = text.substr(i + 1, close - i - 1);
                 size_t index = 0;
-                const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+                const auto [end, error] =
+                    std::from_chars(digits.data(), digits.data() + digits.size(), index);
                 if (error == std::errc() && end == digits.data() + digits.size() && index < count) {
                     out += args[index].view;
                     i = close;

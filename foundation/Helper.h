@@ -103,7 +103,8 @@ private:
                 digits[0] = a;
                 view = std::string_view(digits, 1);
             } else if constexpr (std::is_integral_v<A> && !std::is_same_v<A, bool>) {
-                view = std::string_view(digits, size_t(std::to_chars(digits, digits + sizeof digits, a).ptr - digits));
+                view = std::string_view(
+                    digits, size_t(std::to_chars(digits, digits + sizeof digits, a).ptr - digits));
             } else if constexpr (std::is_floating_point_v<A>) {
                 const int n = std::snprintf(digits, sizeof digits, "%g", double(a));
                 view = std::string_view(digits, n > 0 ? size_t(n) : 0);

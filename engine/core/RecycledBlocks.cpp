@@ -36,7 +36,7 @@ void* RecycledBlocks::Take(std::size_t size) {
             return b;
         }
     // Always the whole bucket, so any block of it can serve any size in it.
-    return ::operator new(bucket * kGrain);
+    return ::operator new(kGrain * bucket);
 }
 
 void RecycledBlocks::Give(void* p, std::size_t size) noexcept {

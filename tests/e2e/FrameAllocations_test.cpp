@@ -122,8 +122,8 @@ TEST_F(FrameAllocations, WalkingTheYardOfLevelOneAllocatesNothing) {
         carried = carried || Player()->Stack().Count() > 0;
         conveyed = conveyed || CarsHaveRiddenTheConveyor();
     }
-    EXPECT_TRUE(paid && carried && conveyed) << "in " << frames << " frames: money " << paid << ", items "
-                                             << carried << ", conveyor " << conveyed;
+    EXPECT_TRUE(paid && carried && conveyed)
+        << "in " << frames << " frames: money " << paid << ", items " << carried << ", conveyor " << conveyed;
     EXPECT_EQ(playing.allocations, 0u) << playing.Describe(frames, "walking the yard");
 }
 

@@ -230,5 +230,4 @@ private:
     double _nextTap = 0.0;
 };
 
-
 } // namespace e2e
