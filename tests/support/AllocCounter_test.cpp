@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <memory>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -58,18 +58,21 @@ void Release(void* p) {
 const EntryCase kEntries[] = {
     {"malloc", [] { Release(std::malloc(24)); }},
     {"calloc", [] { Release(std::calloc(3, 8)); }},
-    {"realloc", [] {
+    {"realloc",
+     [] {
          void* p = std::realloc(nullptr, 16);
          KeepAllocation(p);
          std::free(p);
      }},
-    {"posix_memalign", [] {
+    {"posix_memalign",
+     [] {
          void* p = nullptr;
          if (posix_memalign(&p, 64, 100) == 0) Release(p);
      }},
     {"aligned_alloc", [] { Release(aligned_alloc(64, 128)); }},
     {"strdup", [] { Release(strdup("made inside the C library")); }},
-    {"new", [] {
+    {"new",
+     [] {
          auto* p = new double(1.0);
          KeepAllocation(p);
          delete p;
