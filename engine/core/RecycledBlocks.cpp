@@ -36,7 +36,8 @@ void* RecycledBlocks::Take(std::size_t size) {
             return b;
         }
     // Always the whole bucket, so any block of it can serve any size in it.
-    return ::operator new(kGrain * bucket);
+    const std::size_t whole = kGrain * bucket;
+    return ::operator new(whole);
 }
 
 void RecycledBlocks::Give(void* p, std::size_t size) noexcept {
