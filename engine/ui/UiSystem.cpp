@@ -160,7 +160,26 @@ struct UiSystem::Impl {
     }
 
     UiMesh mesh;
-    std::vector<AGraphic*> graphics;
+
+    // The canvases' triangles, kept between frames and built again only when something in them
+    // changed. A typical unchanged frame must neither build geometry nor allocate.
+    std::unique_ptr<ImDrawList> canvasList;
+    struct Drawn {
+        const AGraphic* graphic;
+        UiRect clip;
+        bool clipped;
+        bool operator==(const Drawn&) const = default;
+    };
+    // What canvasList holds, in drawing order; the next frame's list is gathered beside it. The
+    // old list's pointers are only compared, never followed: its graphics may be gone.
+    std::vector<Drawn> drawn, drawnNext;
+    bool canvasListValid = false;
+    ImTextureID canvasListTexture = nullptr;
+    ImVec2 canvasListDisplay{0.0f, 0.0f};
+    // ImGui's draw lists of the frame with canvasList in front.
+    std::vector<ImDrawList*> drawLists;
+    bool alwaysBuildGeometry = false;
+    uint64_t geometryBuilds = 0;
 };
 
 UiSystem* UiSystem::Current() {
@@ -188,6 +207,8 @@ UiSystem::UiSystem(World& world, UiSystemOptions options) : _impl(std::make_uniq
     io.FontDefault = Atlas().widget;
     io.DisplaySize = ImVec2(UiScreen::Size().x, UiScreen::Size().y);
     ApplyPhoneStyle(ImGui::GetStyle());
+    m.canvasList = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
+    m.drawLists.reserve(32);
 
     UiEventSystem::Reset();
     m.beginHook = ScopedHook(world, world.AddHook(
@@ -207,6 +228,7 @@ UiSystem::~UiSystem() {
     m.endHook.Reset();
     ImGui::SetCurrentContext(m.context);
     if (m.inFrame) ImGui::EndFrame();
+    m.canvasList.reset(); // before the shared data it points to goes with the context
     // A window's backends hold GL objects and SDL state for this context.
     ImGuiBridge::ContextDestroying();
     ImGui::DestroyContext(m.context);
@@ -298,18 +320,40 @@ void UiSystem::BeginFrame() {
     m.inFrame = true;
 }
 
+void UiSystem::SetAlwaysBuildGeometry(bool always) {
+    _impl->alwaysBuildGeometry = always;
+}
+
+bool UiSystem::BuildsGeometry() const {
+    if (_impl->alwaysBuildGeometry) return true;
+    Renderer* renderer = _impl->world->FindSystem<Renderer>();
+    return renderer && !renderer->Backend().IsHeadless();
+}
+
+uint64_t UiSystem::GeometryBuilds() const {
+    return _impl->geometryBuilds;
+}
+
 void UiSystem::EndFrame() {
     Impl& m = *_impl;
     if (!m.inFrame) return;
     ImGui::SetCurrentContext(m.context);
+    const bool geometry = BuildsGeometry();
     try {
-        DrawCanvases();
+        // Headless the layout still runs: code reads the rectangles it places, and pointers are
+        // routed through them.
+        if (geometry)
+            DrawCanvases();
+        else
+            UiTree::Shared().Build();
     } catch (const std::exception& e) {
+        m.canvasListValid = false;
         LogError(std::string("UI drawing failed: ") + e.what());
     }
     // An OnGui that threw between a Begin and its End must not take the whole UI down.
     ImGui::ErrorCheckEndFrameRecover(&LogRecovery);
     ImGui::Render();
+    if (geometry) AddCanvasesToDrawData();
     m.inFrame = false;
 }
 
@@ -317,28 +361,77 @@ void UiSystem::DrawCanvases() {
     Impl& m = *_impl;
     UiTree& tree = UiTree::Shared();
     tree.Build();
-    ImDrawList* dl = ImGui::GetBackgroundDrawList();
     UiMesh& mesh = m.mesh;
     mesh.regular = Atlas().regular;
     mesh.bold = Atlas().bold;
     mesh.whiteUv = ImGui::GetIO().Fonts->TexUvWhitePixel;
     mesh.fringe = 1.0f / UiScreen::FramebufferScale();
+    const uint32_t atlas = Atlas().generation;
+
+    bool changed = false;
+    m.drawnNext.clear();
     for (const UiNode& node : tree.Nodes()) {
-        m.graphics.clear();
-        for (const auto& c : node.object->Components())
-            if (AUiBehaviour* ui = AUiBehaviour::Of(*c);
-                ui && (ui->Roles() & UiRole::Graphic) && ui->IsActiveAndEnabled())
-                m.graphics.push_back(static_cast<AGraphic*>(ui));
-        if (m.graphics.empty()) continue;
-        if (node.clipped)
-            dl->PushClipRect(ImVec2(node.clip.min.x, node.clip.min.y),
-                             ImVec2(node.clip.max.x, node.clip.max.y), true);
-        mesh.Begin(dl, node.toScreen, node.alpha);
-        for (AGraphic* g : m.graphics)
-            g->Populate(mesh, node.rect, node.scale);
-        mesh.End();
-        if (node.clipped) dl->PopClipRect();
+        for (const auto& c : node.object->Components()) {
+            AUiBehaviour* ui = AUiBehaviour::Of(*c);
+            if (!ui || !(ui->Roles() & UiRole::Graphic) || !ui->IsActiveAndEnabled()) continue;
+            auto* g = static_cast<AGraphic*>(ui);
+            AGraphic::BuiltFor key;
+            key.rect = node.rect;
+            key.toScreen = node.toScreen;
+            key.alpha = node.alpha;
+            key.scale = node.scale;
+            key.fringe = mesh.fringe;
+            key.atlas = atlas;
+            key.valid = true;
+            const bool content = g->TakeContentChange();
+            if (content || !(static_cast<const AGraphic::BuiltFor&>(g->_builtFor) == key)) {
+                g->_builtFor = AGraphic::BuiltFor{}; // until the build below has finished
+                mesh.Begin(g->_geometry, node.toScreen, node.alpha);
+                g->Populate(mesh, node.rect, node.scale);
+                mesh.End();
+                g->_builtFor = key;
+                ++m.geometryBuilds;
+                changed = true;
+            }
+            if (!g->_geometry.Empty()) m.drawnNext.push_back({g, node.clip, node.clipped});
+        }
     }
+    const ImGuiIO& io = ImGui::GetIO();
+    changed = changed || !m.canvasListValid || m.drawnNext != m.drawn || m.canvasListTexture != io.Fonts->TexID ||
+              m.canvasListDisplay.x != io.DisplaySize.x || m.canvasListDisplay.y != io.DisplaySize.y;
+    std::swap(m.drawn, m.drawnNext);
+    if (!changed) return;
+
+    m.canvasListValid = false;
+    ImDrawList& dl = *m.canvasList;
+    dl._ResetForNewFrame();
+    dl.PushTextureID(io.Fonts->TexID);
+    dl.PushClipRectFullScreen();
+    for (const Impl::Drawn& d : m.drawn) {
+        if (d.clipped) dl.PushClipRect(ImVec2(d.clip.min.x, d.clip.min.y), ImVec2(d.clip.max.x, d.clip.max.y), true);
+        d.graphic->_geometry.AppendTo(dl);
+        if (d.clipped) dl.PopClipRect();
+    }
+    dl._PopUnusedDrawCmd();
+    m.canvasListTexture = io.Fonts->TexID;
+    m.canvasListDisplay = io.DisplaySize;
+    m.canvasListValid = true;
+}
+
+void UiSystem::AddCanvasesToDrawData() {
+    Impl& m = *_impl;
+    ImDrawData* dd = ImGui::GetDrawData();
+    const ImDrawList& canvases = *m.canvasList;
+    if (!dd || !dd->Valid || !m.canvasListValid || canvases.VtxBuffer.Size == 0) return;
+    // Behind every immediate-mode window, as ImGui's background list would be.
+    m.drawLists.clear();
+    m.drawLists.push_back(m.canvasList.get());
+    for (int i = 0; i < dd->CmdListsCount; ++i)
+        m.drawLists.push_back(dd->CmdLists[i]);
+    dd->CmdLists = m.drawLists.data();
+    dd->CmdListsCount = int(m.drawLists.size());
+    dd->TotalVtxCount += canvases.VtxBuffer.Size;
+    dd->TotalIdxCount += canvases.IdxBuffer.Size;
 }
 
 } // namespace engine
