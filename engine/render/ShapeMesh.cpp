@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include <imgui_internal.h>
 
@@ -177,20 +179,17 @@ void ShapeMesh::Flush() {
 }
 
 void ShapeGeometry::AppendTo(ImDrawList& dl) const {
-    static_assert(sizeof(ImDrawIdx) == sizeof(uint16_t) && sizeof(ImU32) == sizeof(uint32_t));
+    static_assert(sizeof(ImDrawIdx) == sizeof(uint16_t) && sizeof(ImDrawVert) == sizeof(ShapeVertex) &&
+                  offsetof(ImDrawVert, uv) == offsetof(ShapeVertex, uv) &&
+                  offsetof(ImDrawVert, col) == offsetof(ShapeVertex, col));
     size_t v0 = 0, i0 = 0;
     for (const Run& run : runs) {
         dl.PrimReserve(int(run.indices), int(run.vertices));
         const ImDrawIdx base = ImDrawIdx(dl._VtxCurrentIdx);
         for (size_t i = i0; i < i0 + run.indices; ++i)
             *dl._IdxWritePtr++ = ImDrawIdx(base + idx[i]);
-        for (size_t v = v0; v < v0 + run.vertices; ++v) {
-            const ShapeVertex& s = vtx[v];
-            dl._VtxWritePtr->pos = ImVec2(s.pos.x, s.pos.y);
-            dl._VtxWritePtr->uv = ImVec2(s.uv.x, s.uv.y);
-            dl._VtxWritePtr->col = s.col;
-            ++dl._VtxWritePtr;
-        }
+        std::memcpy(static_cast<void*>(dl._VtxWritePtr), vtx.data() + v0, run.vertices * sizeof(ShapeVertex));
+        dl._VtxWritePtr += run.vertices;
         dl._VtxCurrentIdx += run.vertices;
         v0 += run.vertices;
         i0 += run.indices;

@@ -5,12 +5,31 @@
 
 namespace engine {
 
+namespace {
+
+// The layout pass runs every frame over every child: found by role, without a cast per component.
+RectTransform* RectOf(Object& o) {
+    for (const auto& c : o.Components())
+        if (AUiBehaviour* ui = AUiBehaviour::Of(*c); ui && (ui->Roles() & UiRole::Rect))
+            return static_cast<RectTransform*>(ui);
+    return nullptr;
+}
+
+LayoutGroup* LayoutGroupOf(const Object& o) {
+    for (const auto& c : o.Components())
+        if (AUiBehaviour* ui = AUiBehaviour::Of(*c); ui && (ui->Roles() & UiRole::Controller))
+            if (auto* g = dynamic_cast<LayoutGroup*>(ui)) return g;
+    return nullptr;
+}
+
+} // namespace
+
 template <class F>
 void LayoutGroup::ForEachChild(F&& f) const {
     for (const Transform* t : GetTransform().Children()) {
         Object& o = t->GetObject();
         if (!o.ActiveSelf()) continue;
-        if (auto* rt = o.GetComponent<RectTransform>()) f(*rt);
+        if (auto* rt = RectOf(o)) f(*rt);
     }
 }
 
@@ -26,7 +45,7 @@ float End(const UiPadding& p, int axis) {
 // A child that fits its own contents is measured after fitting. Sizes never depend on where a
 // child sits: the places worked out from them must come out the same every pass.
 glm::vec2 ChildSize(RectTransform& c, const UiRect& groupRect, float scale) {
-    if (auto* g = c.GetComponent<LayoutGroup>(); g && g->IsActiveAndEnabled() && g->fitToContents)
+    if (auto* g = LayoutGroupOf(c.GetObject()); g && g->IsActiveAndEnabled() && g->fitToContents)
         g->BeforeResolve(groupRect, scale);
     return c.SizeIn(groupRect, scale);
 }

@@ -173,6 +173,16 @@ struct UiSystem::Impl {
     // What canvasList holds, in drawing order; the next frame's list is gathered beside it. The
     // old list's pointers are only compared, never followed: its graphics may be gone.
     std::vector<Drawn> drawn, drawnNext;
+    // Where each of `drawn` sits in canvasList: a graphic built again with as many vertices and
+    // indices as before (a price with as many digits) is written over its old place.
+    struct Placed {
+        uint32_t vtxAt = 0, idxAt = 0, vertices = 0, indices = 0;
+        ImDrawIdx base = 0;
+        bool oneRun = false;
+    };
+    std::vector<Placed> placed;
+    // Places in drawnNext of the graphics built again this frame.
+    std::vector<uint32_t> rebuilt;
     bool canvasListValid = false;
     ImTextureID canvasListTexture = nullptr;
     ImVec2 canvasListDisplay{0.0f, 0.0f};
@@ -209,6 +219,7 @@ UiSystem::UiSystem(World& world, UiSystemOptions options) : _impl(std::make_uniq
     ApplyPhoneStyle(ImGui::GetStyle());
     m.canvasList = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
     m.drawLists.reserve(32);
+    m.rebuilt.reserve(64);
 
     UiEventSystem::Reset();
     m.beginHook = ScopedHook(world, world.AddHook(
@@ -368,8 +379,9 @@ void UiSystem::DrawCanvases() {
     mesh.fringe = 1.0f / UiScreen::FramebufferScale();
     const uint32_t atlas = Atlas().generation;
 
-    bool changed = false;
     m.drawnNext.clear();
+    m.rebuilt.clear();
+    bool manyRebuilt = false;
     for (const UiNode& node : tree.Nodes()) {
         for (const auto& c : node.object->Components()) {
             AUiBehaviour* ui = AUiBehaviour::Of(*c);
@@ -384,6 +396,7 @@ void UiSystem::DrawCanvases() {
             key.atlas = atlas;
             key.valid = true;
             const bool content = g->TakeContentChange();
+            bool built = false;
             if (content || !(static_cast<const AGraphic::BuiltFor&>(g->_builtFor) == key)) {
                 g->_builtFor = AGraphic::BuiltFor{}; // until the build below has finished
                 mesh.Begin(g->_geometry, node.toScreen, node.alpha);
@@ -391,25 +404,57 @@ void UiSystem::DrawCanvases() {
                 mesh.End();
                 g->_builtFor = key;
                 ++m.geometryBuilds;
-                changed = true;
+                built = true;
             }
-            if (!g->_geometry.Empty()) m.drawnNext.push_back({g, node.clip, node.clipped});
+            if (g->_geometry.Empty()) continue;
+            if (built) {
+                if (m.rebuilt.size() < m.rebuilt.capacity())
+                    m.rebuilt.push_back(uint32_t(m.drawnNext.size()));
+                else
+                    manyRebuilt = true; // cheaper to assemble the whole list than to grow this
+            }
+            m.drawnNext.push_back({g, node.clip, node.clipped});
         }
     }
     const ImGuiIO& io = ImGui::GetIO();
-    changed = changed || !m.canvasListValid || m.drawnNext != m.drawn || m.canvasListTexture != io.Fonts->TexID ||
-              m.canvasListDisplay.x != io.DisplaySize.x || m.canvasListDisplay.y != io.DisplaySize.y;
+    const bool sameList = m.canvasListValid && m.drawnNext == m.drawn && m.canvasListTexture == io.Fonts->TexID &&
+                          m.canvasListDisplay.x == io.DisplaySize.x && m.canvasListDisplay.y == io.DisplaySize.y;
     std::swap(m.drawn, m.drawnNext);
-    if (!changed) return;
+    ImDrawList& dl = *m.canvasList;
+    if (sameList && !manyRebuilt) {
+        bool patched = true;
+        for (uint32_t i : m.rebuilt) {
+            const ShapeGeometry& geo = m.drawn[i].graphic->_geometry;
+            const Impl::Placed& p = m.placed[i];
+            if (!p.oneRun || geo.runs.size() != 1 || geo.vtx.size() != p.vertices || geo.idx.size() != p.indices) {
+                patched = false;
+                break;
+            }
+            std::memcpy(static_cast<void*>(dl.VtxBuffer.Data + p.vtxAt), geo.vtx.data(),
+                        geo.vtx.size() * sizeof(ShapeVertex));
+            for (size_t k = 0; k < geo.idx.size(); ++k)
+                dl.IdxBuffer.Data[p.idxAt + k] = ImDrawIdx(p.base + geo.idx[k]);
+        }
+        if (patched) return;
+    }
 
     m.canvasListValid = false;
-    ImDrawList& dl = *m.canvasList;
     dl._ResetForNewFrame();
     dl.PushTextureID(io.Fonts->TexID);
     dl.PushClipRectFullScreen();
-    for (const Impl::Drawn& d : m.drawn) {
+    if (m.placed.size() < m.drawn.size()) m.placed.resize(m.drawn.size());
+    for (size_t i = 0; i < m.drawn.size(); ++i) {
+        const Impl::Drawn& d = m.drawn[i];
+        const ShapeGeometry& geo = d.graphic->_geometry;
         if (d.clipped) dl.PushClipRect(ImVec2(d.clip.min.x, d.clip.min.y), ImVec2(d.clip.max.x, d.clip.max.y), true);
-        d.graphic->_geometry.AppendTo(dl);
+        Impl::Placed& p = m.placed[i];
+        p.vtxAt = uint32_t(dl.VtxBuffer.Size);
+        p.idxAt = uint32_t(dl.IdxBuffer.Size);
+        geo.AppendTo(dl);
+        p.vertices = uint32_t(geo.vtx.size());
+        p.indices = uint32_t(geo.idx.size());
+        p.oneRun = geo.runs.size() == 1 && !geo.idx.empty();
+        p.base = p.oneRun ? ImDrawIdx(dl.IdxBuffer.Data[p.idxAt] - geo.idx[0]) : ImDrawIdx(0);
         if (d.clipped) dl.PopClipRect();
     }
     dl._PopUnusedDrawCmd();
