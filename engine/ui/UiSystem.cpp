@@ -417,8 +417,9 @@ void UiSystem::DrawCanvases() {
         }
     }
     const ImGuiIO& io = ImGui::GetIO();
-    const bool sameList = m.canvasListValid && m.drawnNext == m.drawn && m.canvasListTexture == io.Fonts->TexID &&
-                          m.canvasListDisplay.x == io.DisplaySize.x && m.canvasListDisplay.y == io.DisplaySize.y;
+    const bool sameList =
+        m.canvasListValid && m.drawnNext == m.drawn && m.canvasListTexture == io.Fonts->TexID &&
+        m.canvasListDisplay.x == io.DisplaySize.x && m.canvasListDisplay.y == io.DisplaySize.y;
     std::swap(m.drawn, m.drawnNext);
     ImDrawList& dl = *m.canvasList;
     if (sameList && !manyRebuilt) {
@@ -426,7 +427,8 @@ void UiSystem::DrawCanvases() {
         for (uint32_t i : m.rebuilt) {
             const ShapeGeometry& geo = m.drawn[i].graphic->_geometry;
             const Impl::Placed& p = m.placed[i];
-            if (!p.oneRun || geo.runs.size() != 1 || geo.vtx.size() != p.vertices || geo.idx.size() != p.indices) {
+            if (!p.oneRun || geo.runs.size() != 1 || geo.vtx.size() != p.vertices ||
+                geo.idx.size() != p.indices) {
                 patched = false;
                 break;
             }
@@ -446,7 +448,8 @@ void UiSystem::DrawCanvases() {
     for (size_t i = 0; i < m.drawn.size(); ++i) {
         const Impl::Drawn& d = m.drawn[i];
         const ShapeGeometry& geo = d.graphic->_geometry;
-        if (d.clipped) dl.PushClipRect(ImVec2(d.clip.min.x, d.clip.min.y), ImVec2(d.clip.max.x, d.clip.max.y), true);
+        if (d.clipped)
+            dl.PushClipRect(ImVec2(d.clip.min.x, d.clip.min.y), ImVec2(d.clip.max.x, d.clip.max.y), true);
         Impl::Placed& p = m.placed[i];
         p.vtxAt = uint32_t(dl.VtxBuffer.Size);
         p.idxAt = uint32_t(dl.IdxBuffer.Size);

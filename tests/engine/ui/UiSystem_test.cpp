@@ -7,10 +7,10 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
-#include <glm/gtc/quaternion.hpp>
 #include "tests/common/AllocCounter.h"
 #include "tests/engine/ui/Probe.h"
 #include "tests/engine/ui/UiFixture.h"
+#include <glm/gtc/quaternion.hpp>
 
 namespace {
 
@@ -178,33 +178,44 @@ TEST_P(UiRetainedChanges, RebuildOnlyWhatChanged) {
     const uint64_t settled = ui().GeometryBuilds();
     StepFrames(3);
     EXPECT_EQ(ui().GeometryBuilds(), settled);
-
 }
 
 INSTANTIATE_TEST_SUITE_P(
     UiSystem, UiRetainedChanges,
     ::testing::Values(
-        RetainedCase{"Text", [](UiRetainedTest& t) { t.text->text = "Wheels 95<sprite name=Money>"; }, 1, true},
-        RetainedCase{"TextColor", [](UiRetainedTest& t) { t.text->color = {0, 1, 0, 1}; }, 1, true},
-        RetainedCase{"RendererColor", [](UiRetainedTest& t) { t.fill->SetRendererColor({0.5f, 0.5f, 0.5f, 1}); }, 1,
+        RetainedCase{"Text", [](UiRetainedTest& t) { t.text->text = "Wheels 95<sprite name=Money>"; }, 1,
                      true},
-        RetainedCase{"ParentGroupAlpha", [](UiRetainedTest& t) { t.group->alpha = 0.5f; }, 3, true},
-        RetainedCase{"RectSize", [](UiRetainedTest& t) { t.bar->GetComponent<engine::RectTransform>()->sizeDelta.x = 320; },
+        RetainedCase{"TextColor",
+                     [](UiRetainedTest& t) {
+                         t.text->color = {0, 1, 0, 1};
+                     },
                      1, true},
+        RetainedCase{"RendererColor",
+                     [](UiRetainedTest& t) {
+                         t.fill->SetRendererColor({0.5f, 0.5f, 0.5f, 1});
+                     },
+                     1, true},
+        RetainedCase{"ParentGroupAlpha", [](UiRetainedTest& t) { t.group->alpha = 0.5f; }, 3, true},
+        RetainedCase{
+            "RectSize",
+            [](UiRetainedTest& t) { t.bar->GetComponent<engine::RectTransform>()->sizeDelta.x = 320; }, 1,
+            true},
         // The column centres its children: a taller label moves the bar too.
-        RetainedCase{"RectSizeMovesSiblings",
-                     [](UiRetainedTest& t) { t.label->GetComponent<engine::RectTransform>()->sizeDelta.y = 80; }, 2,
-                     true},
+        RetainedCase{
+            "RectSizeMovesSiblings",
+            [](UiRetainedTest& t) { t.label->GetComponent<engine::RectTransform>()->sizeDelta.y = 80; }, 2,
+            true},
         RetainedCase{"ParentMoved",
-                     [](UiRetainedTest& t) { t.panel->GetComponent<engine::RectTransform>()->anchoredPosition.x = 60; },
+                     [](UiRetainedTest& t) {
+                         t.panel->GetComponent<engine::RectTransform>()->anchoredPosition.x = 60;
+                     },
                      3, true},
         RetainedCase{"ParentTurned",
                      [](UiRetainedTest& t) {
                          t.panel->GetTransform().SetLocalRotation(glm::angleAxis(0.3f, glm::vec3(0, 0, 1)));
                      },
                      3, true},
-        RetainedCase{"LayoutGroupChildAdded",
-                     [](UiRetainedTest& t) { t.AddToColumn(); }, 3, true},
+        RetainedCase{"LayoutGroupChildAdded", [](UiRetainedTest& t) { t.AddToColumn(); }, 3, true},
         RetainedCase{"Sprite", [](UiRetainedTest& t) { t.fill->sprite = t.ring; }, 1, true},
         RetainedCase{"FillAmount", [](UiRetainedTest& t) { t.fill->fillAmount = 0.75f; }, 1, true},
         RetainedCase{"CanvasScale",
@@ -212,12 +223,17 @@ INSTANTIATE_TEST_SUITE_P(
                          t.canvas->GetComponent<engine::CanvasScaler>()->referenceResolution = {360, 640};
                      },
                      3, true},
-        RetainedCase{"ScreenSize", [](UiRetainedTest&) { engine::UiScreen::Set({800, 1280}); }, 3, true},
+        RetainedCase{"ScreenSize",
+                     [](UiRetainedTest&) {
+                         engine::UiScreen::Set({800, 1280});
+                     },
+                     3, true},
         // A disabled graphic draws nothing; enabled again, its kept triangles come back unbuilt.
         RetainedCase{"GraphicDisabled", [](UiRetainedTest& t) { t.fill->SetEnabled(false); }, 0, true},
         // Hiding the label moves the bar up (the column centres what is left).
         RetainedCase{"ObjectDeactivated", [](UiRetainedTest& t) { t.label->SetActive(false); }, 1, true},
-        RetainedCase{"SameTextAgain", [](UiRetainedTest& t) { t.text->text = std::string("Wheels 120<sprite name=Money>"); },
+        RetainedCase{"SameTextAgain",
+                     [](UiRetainedTest& t) { t.text->text = std::string("Wheels 120<sprite name=Money>"); },
                      0, false},
         RetainedCase{"SameValuesAgain",
                      [](UiRetainedTest& t) {
@@ -248,7 +264,8 @@ TEST_F(UiRetainedTest, AnElementDestroyedAfterAChangeIsGoneNextFrame) {
     world().FlushDestroyed();
     StepFrames(1);
     EXPECT_LT(ImGui::GetDrawData()->TotalVtxCount, vertices);
-    EXPECT_EQ(engine::testing::OpaqueArea(engine::testing::DrawnTriangles(), 0xFFFFFF), 0.0f) << "no white ink";
+    EXPECT_EQ(engine::testing::OpaqueArea(engine::testing::DrawnTriangles(), 0xFFFFFF), 0.0f)
+        << "no white ink";
 }
 
 TEST_F(UiRetainedTest, ACanvasDestroyedAfterAChangeDrawsNothingNextFrame) {
