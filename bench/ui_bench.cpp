@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +19,10 @@
 
 namespace {
 
-// A HUD of `rows` rows, each a panel with a filled radial icon and a two-line price label.
-void BuildHud(engine::World& world, int rows) {
+// A HUD of `rows` rows, each a panel with a filled radial icon and a two-line price label. Returns
+// the labels.
+std::vector<engine::Text*> BuildHud(engine::World& world, int rows) {
+    std::vector<engine::Text*> labels;
     auto coin = std::make_shared<engine::Sprite>();
     coin->shape = engine::SpriteShape::Circle;
     coin->glyph = std::string(1, '$'); // = "$" draws a false -Wrestrict from GCC 12 at -O2
@@ -56,27 +59,56 @@ void BuildHud(engine::World& world, int rows) {
         auto& text = label.AddComponent<engine::Text>();
         text.fontSize = 24;
         text.text = std::to_string(i * 25) + "<sprite name=Money>\nUpgrade";
+        labels.push_back(&text);
     }
+    return labels;
 }
 
-// One whole frame: layout, drawing into ImGui's draw lists and ImGui::Render.
+// What changes between two frames of the HUD.
+enum Change { kNothing, kOneLabel, kAllLabels };
+
+// One whole frame: layout, the canvases' triangles (built again only for what changed; not at all
+// headless) and ImGui::Render. Arguments: rows, Change, whether the frame is drawn (a renderer
+// that draws: the triangles are built) or headless.
 void BM_UiFrame(benchmark::State& state) {
     engine::testing::ResetGlobals();
     engine::World world(std::make_unique<engine::VirtualClock>());
-    world.System<engine::UiSystem>();
-    BuildHud(world, int(state.range(0)));
-    for (int i = 0; i < 3; ++i)
+    auto& ui = world.System<engine::UiSystem>();
+    const auto change = Change(state.range(1));
+    ui.SetAlwaysBuildGeometry(state.range(2) != 0);
+    const std::vector<engine::Text*> labels = BuildHud(world, int(state.range(0)));
+    // Prices as game code writes them: same length each time, so no label grows.
+    std::vector<std::string> prices[2];
+    for (size_t i = 0; i < labels.size(); ++i) {
+        prices[0].push_back(std::to_string(100 + i % 900) + "<sprite name=Money>\nUpgrade");
+        prices[1].push_back(std::to_string(999 - i % 900) + "<sprite name=Money>\nUpgrade");
+    }
+    int flip = 0;
+    auto frame = [&] {
+        flip ^= 1;
+        if (change == kOneLabel) labels[labels.size() / 2]->text = prices[flip][labels.size() / 2];
+        if (change == kAllLabels)
+            for (size_t i = 0; i < labels.size(); ++i)
+                labels[i]->text = prices[flip][i];
         world.Step();
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
     size_t allocations = 0;
+    const uint64_t builds = ui.GeometryBuilds();
     for (auto _ : state) {
         engine::testing::ScopedAllocCount count;
-        world.Step();
+        frame();
         allocations += count.Count();
     }
-    state.counters["allocs/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
+    const double frames = double(state.iterations());
+    state.counters["allocs/frame"] = benchmark::Counter(double(allocations) / frames);
+    state.counters["builds/frame"] = benchmark::Counter(double(ui.GeometryBuilds() - builds) / frames);
     engine::testing::ResetGlobals();
 }
-BENCHMARK(BM_UiFrame)->Arg(20)->Arg(200);
+BENCHMARK(BM_UiFrame)
+    ->ArgNames({"rows", "change", "drawn"})
+    ->ArgsProduct({{20, 200}, {kNothing, kOneLabel, kAllLabels}, {1, 0}});
 
 // Routing one tap (down and up): two layout passes and hit tests.
 void BM_UiTap(benchmark::State& state) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include <imgui_internal.h>
 
@@ -100,8 +102,15 @@ bool ShapeClip::Inside(glm::vec2 p) const {
     return false;
 }
 
+void ShapeMesh::Begin(ShapeGeometry& out, float alpha) {
+    Begin(static_cast<ImDrawList*>(nullptr), alpha);
+    out.Clear();
+    _out = &out;
+}
+
 void ShapeMesh::Begin(ImDrawList* list, float alpha) {
     _list = list;
+    _out = nullptr;
     _toScreen = glm::mat3(1.0f);
     _mapped = false;
     _alpha = alpha;
@@ -118,10 +127,34 @@ void ShapeMesh::SetToScreen(const glm::mat3& m) {
 void ShapeMesh::End() {
     Flush();
     _list = nullptr;
+    _out = nullptr;
     _clip = nullptr;
 }
 
+namespace {
+
+// Room for `n` more without reallocating on each small growth: a label whose text changes often
+// settles at a capacity it keeps.
+template <class T>
+void MakeRoom(std::vector<T>& v, size_t n) {
+    if (v.size() + n > v.capacity()) v.reserve((v.size() + n) * 3 / 2 + 16);
+}
+
+} // namespace
+
 void ShapeMesh::Flush() {
+    if (_out && !_vtx.empty()) {
+        ShapeGeometry& g = *_out;
+        MakeRoom(g.vtx, _vtx.size());
+        MakeRoom(g.idx, _idx.size());
+        for (const ShapeVertex& v : _vtx) {
+            const glm::vec2 p = _mapped ? glm::vec2(_toScreen * glm::vec3(v.pos, 1.0f)) : v.pos;
+            g.vtx.push_back({p, v.uv, _alpha >= 1.0f ? v.col : ScaleAlpha(v.col, _alpha)});
+        }
+        g.idx.insert(g.idx.end(), _idx.begin(), _idx.end());
+        if (g.runs.size() == g.runs.capacity()) g.runs.reserve(g.runs.size() + 2);
+        g.runs.push_back({uint32_t(_vtx.size()), uint32_t(_idx.size())});
+    }
     if (!_list || _vtx.empty()) {
         _vtx.clear();
         _idx.clear();
@@ -143,6 +176,24 @@ void ShapeMesh::Flush() {
     dl._VtxCurrentIdx += unsigned(_vtx.size());
     _vtx.clear();
     _idx.clear();
+}
+
+void ShapeGeometry::AppendTo(ImDrawList& dl) const {
+    static_assert(sizeof(ImDrawIdx) == sizeof(uint16_t) && sizeof(ImDrawVert) == sizeof(ShapeVertex) &&
+                  offsetof(ImDrawVert, uv) == offsetof(ShapeVertex, uv) &&
+                  offsetof(ImDrawVert, col) == offsetof(ShapeVertex, col));
+    size_t v0 = 0, i0 = 0;
+    for (const Run& run : runs) {
+        dl.PrimReserve(int(run.indices), int(run.vertices));
+        const ImDrawIdx base = ImDrawIdx(dl._VtxCurrentIdx);
+        for (size_t i = i0; i < i0 + run.indices; ++i)
+            *dl._IdxWritePtr++ = ImDrawIdx(base + idx[i]);
+        std::memcpy(static_cast<void*>(dl._VtxWritePtr), vtx.data() + v0, run.vertices * sizeof(ShapeVertex));
+        dl._VtxWritePtr += run.vertices;
+        dl._VtxCurrentIdx += run.vertices;
+        v0 += run.vertices;
+        i0 += run.indices;
+    }
 }
 
 void ShapeMesh::Emit(const ShapeVertex* poly, int n) {

@@ -11,15 +11,10 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/render/ShapeGeometry.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {
-
-struct ShapeVertex {
-    glm::vec2 pos;
-    glm::vec2 uv;
-    ImU32 col; // straight alpha
-};
 
 // Inside when dot(n, p) + d >= 0.
 struct ShapeHalfPlane {
@@ -53,6 +48,8 @@ public:
     // Starts a batch: triangles go to `list`, their alpha times `alpha`, unmapped until
     // SetToScreen.
     void Begin(ImDrawList* list, float alpha = 1.0f);
+    // Starts a batch kept in `out` instead (emptied first), to be drawn with out.AppendTo.
+    void Begin(ShapeGeometry& out, float alpha = 1.0f);
     // The map from the mesh's space to the screen: p' = m * (p, 1). For the current batch.
     void SetToScreen(const glm::mat3& m);
     // Writes what is left. Begin again for the next batch.
@@ -88,6 +85,7 @@ private:
     void Flush();
 
     ImDrawList* _list = nullptr;
+    ShapeGeometry* _out = nullptr;
     glm::mat3 _toScreen{1.0f};
     bool _mapped = false;
     float _alpha = 1.0f;

@@ -21,4 +21,19 @@ void Image::Populate(UiMesh& mesh, const UiRect& rect, float scale) const {
     mesh.SetFill(nullptr);
 }
 
+bool Image::TakeContentChange() {
+    const bool colors = TakeColorChange();
+    Look& b = _built;
+    if (b.sprite == sprite && b.fillMethod == fillMethod && b.fillAmount == fillAmount &&
+        b.fillOrigin == fillOrigin && b.fillClockwise == fillClockwise && b.preserveAspect == preserveAspect)
+        return colors;
+    b.sprite = sprite;
+    b.fillMethod = fillMethod;
+    b.fillAmount = fillAmount;
+    b.fillOrigin = fillOrigin;
+    b.fillClockwise = fillClockwise;
+    b.preserveAspect = preserveAspect;
+    return true;
+}
+
 } // namespace engine

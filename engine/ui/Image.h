@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/Enum.h"
+#include "engine/core/Transient.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -27,8 +28,21 @@ public:
     bool preserveAspect = false;
 
     void Populate(UiMesh& mesh, const UiRect& rect, float scale) const override;
+    bool TakeContentChange() override;
 
     static void Describe(TypeBuilder<Image>& t);
+
+private:
+    struct Look {
+        std::shared_ptr<const Sprite> sprite; // held, so a new sprite never takes an old one's address
+        FillMethod fillMethod = FillMethod::None;
+        float fillAmount = 0.0f;
+        int fillOrigin = 0;
+        bool fillClockwise = false;
+        bool preserveAspect = false;
+        bool operator==(const Look&) const = default;
+    };
+    Transient<Look> _built;
 };
 
 } // namespace engine

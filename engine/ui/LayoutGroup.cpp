@@ -5,12 +5,31 @@
 
 namespace engine {
 
+namespace {
+
+// The layout pass runs every frame over every child: found by role, without a cast per component.
+RectTransform* RectOf(Object& o) {
+    for (const auto& c : o.Components())
+        if (AUiBehaviour* ui = AUiBehaviour::Of(*c); ui && (ui->Roles() & UiRole::Rect))
+            return static_cast<RectTransform*>(ui);
+    return nullptr;
+}
+
+LayoutGroup* LayoutGroupOf(const Object& o) {
+    for (const auto& c : o.Components())
+        if (AUiBehaviour* ui = AUiBehaviour::Of(*c); ui && (ui->Roles() & UiRole::Controller))
+            if (auto* g = dynamic_cast<LayoutGroup*>(ui)) return g;
+    return nullptr;
+}
+
+} // namespace
+
 template <class F>
 void LayoutGroup::ForEachChild(F&& f) const {
     for (const Transform* t : GetTransform().Children()) {
         Object& o = t->GetObject();
         if (!o.ActiveSelf()) continue;
-        if (auto* rt = o.GetComponent<RectTransform>()) f(*rt);
+        if (auto* rt = RectOf(o)) f(*rt);
     }
 }
 
@@ -23,11 +42,12 @@ float End(const UiPadding& p, int axis) {
     return axis == 0 ? p.right : p.bottom;
 }
 
-// A child that fits its own contents is measured after fitting.
+// A child that fits its own contents is measured after fitting. Sizes never depend on where a
+// child sits: the places worked out from them must come out the same every pass.
 glm::vec2 ChildSize(RectTransform& c, const UiRect& groupRect, float scale) {
-    if (auto* g = c.GetComponent<LayoutGroup>(); g && g->IsActiveAndEnabled() && g->fitToContents)
+    if (auto* g = LayoutGroupOf(c.GetObject()); g && g->IsActiveAndEnabled() && g->fitToContents)
         g->BeforeResolve(groupRect, scale);
-    return c.ResolveIn(groupRect, scale).Size();
+    return c.SizeIn(groupRect, scale);
 }
 
 } // namespace
@@ -82,13 +102,15 @@ void LayoutGroup::ApplyLayout(const UiRect& rect, float scale) {
 
     float pos = inner.min[axis] + (inner.Size()[axis] - total) * frac[axis];
     ForEachChild([&](RectTransform& c) {
-        const UiRect r = c.ResolveIn(rect, scale);
-        glm::vec2 target = r.min;
+        const glm::vec2 size = c.SizeIn(rect, scale);
+        glm::vec2 target{0.0f};
         target[axis] = pos;
-        if (!stretchChildren && c.anchorMin[cross] == c.anchorMax[cross])
-            target[cross] = inner.min[cross] + (inner.Size()[cross] - r.Size()[cross]) * frac[cross];
-        c.anchoredPosition += (target - r.min) / scale;
-        pos += r.Size()[axis] + spacing * scale;
+        const bool placeAcross = !stretchChildren && c.anchorMin[cross] == c.anchorMax[cross];
+        if (placeAcross) target[cross] = inner.min[cross] + (inner.Size()[cross] - size[cross]) * frac[cross];
+        const glm::vec2 placed = c.AnchoredPositionFor(target, rect, scale);
+        c.anchoredPosition[axis] = placed[axis];
+        if (placeAcross) c.anchoredPosition[cross] = placed[cross];
+        pos += size[axis] + spacing * scale;
     });
 }
 

@@ -151,6 +151,14 @@ void RectTransform::SetScreenPosition(glm::vec2 p) {
     anchoredPosition += (p - pivotPoint) / scale;
 }
 
+glm::vec2 RectTransform::AnchoredPositionFor(glm::vec2 min, const UiRect& parent, float scale) const {
+    const glm::vec2 ps = parent.Size();
+    const glm::vec2 lo = parent.min + anchorMin * ps;
+    const glm::vec2 hi = parent.min + anchorMax * ps;
+    const glm::vec2 size = SizeIn(parent, scale);
+    return (min + size * pivot - (lo + (hi - lo) * pivot)) / scale;
+}
+
 void RectTransform::SetSize(glm::vec2 size) {
     const float scale = CanvasScale();
     const UiRect parent = ParentRect();

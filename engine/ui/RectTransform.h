@@ -74,6 +74,16 @@ public:
     // Moves the element (changing anchoredPosition) so its pivot lands on a logical screen point;
     // the point where a finger went down, for example.
     void SetScreenPosition(glm::vec2 logicalPoint);
+    // The element's size in a parent rectangle, logical pixels: what ResolveIn(parent).Size() is
+    // but for rounding, and the same wherever the element sits.
+    glm::vec2 SizeIn(const UiRect& parent, float scale) const {
+        return (anchorMax - anchorMin) * parent.Size() + sizeDelta * scale;
+    }
+    // The anchoredPosition that puts the element's top left corner (before turning) at `min`, in a
+    // parent rectangle `parent`, logical pixels. Worked out from the other fields alone, so a
+    // layout that places an element where it already is leaves it exactly as it was: an unchanged
+    // layout must not move anything by a rounding error, or everything below it is drawn again.
+    glm::vec2 AnchoredPositionFor(glm::vec2 min, const UiRect& parent, float scale) const;
     // Sets the size (changing sizeDelta) to `size` canvas units, keeping the anchors.
     void SetSize(glm::vec2 size);
     // Whether a logical screen point is inside the element as drawn (turned and scaled).

@@ -26,11 +26,13 @@ void ScrollView::ApplyLayout(const UiRect& rect, float scale) {
     RectTransform* c = content.Get();
     if (!c || scale <= 0.0f) return;
     _scale = scale;
-    const UiRect cr = c->Rect();
-    _maxOffset = std::max(0.0f, cr.Height() - rect.Height()) / scale;
+    // From the content's fields alone, not its rectangle: rounding that follows the content's
+    // place would move it a little every pass.
+    const UiRect parent = c->ParentRect();
+    _maxOffset = std::max(0.0f, c->SizeIn(parent, scale).y - rect.Height()) / scale;
     _offset = std::clamp(_offset, 0.0f, _maxOffset);
     const float top = rect.min.y - _offset * scale;
-    c->anchoredPosition.y += (top - cr.min.y) / scale;
+    c->anchoredPosition.y = c->AnchoredPositionFor({0.0f, top}, parent, scale).y;
 }
 
 void ScrollView::OnBeginDrag(const UiPointerData& e) {

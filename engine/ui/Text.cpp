@@ -61,6 +61,17 @@ void Text::Populate(UiMesh& mesh, const UiRect& rect, float scale) const {
     layout.Draw(mesh, rect.min, rect.max, style);
 }
 
+bool Text::TakeContentChange() {
+    const bool colors = TakeColorChange();
+    const Look now{fontSize, bold, alignment, wrap, lineSpacing, bestFit, minFontSize};
+    const Look& built = _built;
+    const std::string& builtText = _builtText;
+    if (built == now && builtText == text) return colors;
+    _built = now;
+    _builtText.assign(text);
+    return true;
+}
+
 glm::vec2 Text::PreferredSize(float width, float scale) const {
     UiSystem* ui = UiSystem::Current();
     const ImFont* font = ui ? ui->TextFont(bold) : nullptr;

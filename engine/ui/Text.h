@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/core/Transient.h"
+
 #include "engine/ui/Graphic.h"
 
 struct ImFont;
@@ -33,6 +35,7 @@ public:
     float minFontSize = 18.0f;
 
     void Populate(UiMesh& mesh, const UiRect& rect, float scale) const override;
+    bool TakeContentChange() override;
     // The size the text takes when laid out for a rectangle `width` logical pixels wide
     // (infinite for no wrapping). Needs a UiSystem (the fonts); zero without one.
     glm::vec2 PreferredSize(float width, float scale = 1.0f) const;
@@ -40,6 +43,20 @@ public:
     static void Describe(TypeBuilder<Text>& t);
 
 private:
+    struct Look {
+        float fontSize = 0.0f;
+        bool bold = false;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        bool wrap = false;
+        float lineSpacing = 0.0f;
+        bool bestFit = false;
+        float minFontSize = 0.0f;
+        bool operator==(const Look&) const = default;
+    };
+    Transient<Look> _built;
+    // A copy of the text drawn: assigned into, so a text no longer than any before allocates nothing.
+    Transient<std::string> _builtText;
+
     // The font size, logical pixels, the text is drawn at in `rect`.
     float DrawnSize(const ImFont* font, const UiRect& rect, float scale) const;
 };

@@ -160,7 +160,36 @@ struct UiSystem::Impl {
     }
 
     UiMesh mesh;
-    std::vector<AGraphic*> graphics;
+
+    // The canvases' triangles, kept between frames and built again only when something in them
+    // changed. A typical unchanged frame must neither build geometry nor allocate.
+    std::unique_ptr<ImDrawList> canvasList;
+    struct Drawn {
+        const AGraphic* graphic;
+        UiRect clip;
+        bool clipped;
+        bool operator==(const Drawn&) const = default;
+    };
+    // What canvasList holds, in drawing order; the next frame's list is gathered beside it. The
+    // old list's pointers are only compared, never followed: its graphics may be gone.
+    std::vector<Drawn> drawn, drawnNext;
+    // Where each of `drawn` sits in canvasList: a graphic built again with as many vertices and
+    // indices as before (a price with as many digits) is written over its old place.
+    struct Placed {
+        uint32_t vtxAt = 0, idxAt = 0, vertices = 0, indices = 0;
+        ImDrawIdx base = 0;
+        bool oneRun = false;
+    };
+    std::vector<Placed> placed;
+    // Places in drawnNext of the graphics built again this frame.
+    std::vector<uint32_t> rebuilt;
+    bool canvasListValid = false;
+    ImTextureID canvasListTexture = nullptr;
+    ImVec2 canvasListDisplay{0.0f, 0.0f};
+    // ImGui's draw lists of the frame with canvasList in front.
+    std::vector<ImDrawList*> drawLists;
+    bool alwaysBuildGeometry = false;
+    uint64_t geometryBuilds = 0;
 };
 
 UiSystem* UiSystem::Current() {
@@ -188,6 +217,9 @@ UiSystem::UiSystem(World& world, UiSystemOptions options) : _impl(std::make_uniq
     io.FontDefault = Atlas().widget;
     io.DisplaySize = ImVec2(UiScreen::Size().x, UiScreen::Size().y);
     ApplyPhoneStyle(ImGui::GetStyle());
+    m.canvasList = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
+    m.drawLists.reserve(32);
+    m.rebuilt.reserve(64);
 
     UiEventSystem::Reset();
     m.beginHook = ScopedHook(world, world.AddHook(
@@ -207,6 +239,7 @@ UiSystem::~UiSystem() {
     m.endHook.Reset();
     ImGui::SetCurrentContext(m.context);
     if (m.inFrame) ImGui::EndFrame();
+    m.canvasList.reset(); // before the shared data it points to goes with the context
     // A window's backends hold GL objects and SDL state for this context.
     ImGuiBridge::ContextDestroying();
     ImGui::DestroyContext(m.context);
@@ -298,18 +331,40 @@ void UiSystem::BeginFrame() {
     m.inFrame = true;
 }
 
+void UiSystem::SetAlwaysBuildGeometry(bool always) {
+    _impl->alwaysBuildGeometry = always;
+}
+
+bool UiSystem::BuildsGeometry() const {
+    if (_impl->alwaysBuildGeometry) return true;
+    Renderer* renderer = _impl->world->FindSystem<Renderer>();
+    return renderer && !renderer->Backend().IsHeadless();
+}
+
+uint64_t UiSystem::GeometryBuilds() const {
+    return _impl->geometryBuilds;
+}
+
 void UiSystem::EndFrame() {
     Impl& m = *_impl;
     if (!m.inFrame) return;
     ImGui::SetCurrentContext(m.context);
+    const bool geometry = BuildsGeometry();
     try {
-        DrawCanvases();
+        // Headless the layout still runs: code reads the rectangles it places, and pointers are
+        // routed through them.
+        if (geometry)
+            DrawCanvases();
+        else
+            UiTree::Shared().Build();
     } catch (const std::exception& e) {
+        m.canvasListValid = false;
         LogError(std::string("UI drawing failed: ") + e.what());
     }
     // An OnGui that threw between a Begin and its End must not take the whole UI down.
     ImGui::ErrorCheckEndFrameRecover(&LogRecovery);
     ImGui::Render();
+    if (geometry) AddCanvasesToDrawData();
     m.inFrame = false;
 }
 
@@ -317,28 +372,114 @@ void UiSystem::DrawCanvases() {
     Impl& m = *_impl;
     UiTree& tree = UiTree::Shared();
     tree.Build();
-    ImDrawList* dl = ImGui::GetBackgroundDrawList();
     UiMesh& mesh = m.mesh;
     mesh.regular = Atlas().regular;
     mesh.bold = Atlas().bold;
     mesh.whiteUv = ImGui::GetIO().Fonts->TexUvWhitePixel;
     mesh.fringe = 1.0f / UiScreen::FramebufferScale();
+    const uint32_t atlas = Atlas().generation;
+
+    m.drawnNext.clear();
+    m.rebuilt.clear();
+    bool manyRebuilt = false;
     for (const UiNode& node : tree.Nodes()) {
-        m.graphics.clear();
-        for (const auto& c : node.object->Components())
-            if (AUiBehaviour* ui = AUiBehaviour::Of(*c);
-                ui && (ui->Roles() & UiRole::Graphic) && ui->IsActiveAndEnabled())
-                m.graphics.push_back(static_cast<AGraphic*>(ui));
-        if (m.graphics.empty()) continue;
-        if (node.clipped)
-            dl->PushClipRect(ImVec2(node.clip.min.x, node.clip.min.y),
-                             ImVec2(node.clip.max.x, node.clip.max.y), true);
-        mesh.Begin(dl, node.toScreen, node.alpha);
-        for (AGraphic* g : m.graphics)
-            g->Populate(mesh, node.rect, node.scale);
-        mesh.End();
-        if (node.clipped) dl->PopClipRect();
+        for (const auto& c : node.object->Components()) {
+            AUiBehaviour* ui = AUiBehaviour::Of(*c);
+            if (!ui || !(ui->Roles() & UiRole::Graphic) || !ui->IsActiveAndEnabled()) continue;
+            auto* g = static_cast<AGraphic*>(ui);
+            AGraphic::BuiltFor key;
+            key.rect = node.rect;
+            key.toScreen = node.toScreen;
+            key.alpha = node.alpha;
+            key.scale = node.scale;
+            key.fringe = mesh.fringe;
+            key.atlas = atlas;
+            key.valid = true;
+            const bool content = g->TakeContentChange();
+            bool built = false;
+            if (content || !(static_cast<const AGraphic::BuiltFor&>(g->_builtFor) == key)) {
+                g->_builtFor = AGraphic::BuiltFor{}; // until the build below has finished
+                mesh.Begin(g->_geometry, node.toScreen, node.alpha);
+                g->Populate(mesh, node.rect, node.scale);
+                mesh.End();
+                g->_builtFor = key;
+                ++m.geometryBuilds;
+                built = true;
+            }
+            if (g->_geometry.Empty()) continue;
+            if (built) {
+                if (m.rebuilt.size() < m.rebuilt.capacity())
+                    m.rebuilt.push_back(uint32_t(m.drawnNext.size()));
+                else
+                    manyRebuilt = true; // cheaper to assemble the whole list than to grow this
+            }
+            m.drawnNext.push_back({g, node.clip, node.clipped});
+        }
     }
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool sameList =
+        m.canvasListValid && m.drawnNext == m.drawn && m.canvasListTexture == io.Fonts->TexID &&
+        m.canvasListDisplay.x == io.DisplaySize.x && m.canvasListDisplay.y == io.DisplaySize.y;
+    std::swap(m.drawn, m.drawnNext);
+    ImDrawList& dl = *m.canvasList;
+    if (sameList && !manyRebuilt) {
+        bool patched = true;
+        for (uint32_t i : m.rebuilt) {
+            const ShapeGeometry& geo = m.drawn[i].graphic->_geometry;
+            const Impl::Placed& p = m.placed[i];
+            if (!p.oneRun || geo.runs.size() != 1 || geo.vtx.size() != p.vertices ||
+                geo.idx.size() != p.indices) {
+                patched = false;
+                break;
+            }
+            std::memcpy(static_cast<void*>(dl.VtxBuffer.Data + p.vtxAt), geo.vtx.data(),
+                        geo.vtx.size() * sizeof(ShapeVertex));
+            for (size_t k = 0; k < geo.idx.size(); ++k)
+                dl.IdxBuffer.Data[p.idxAt + k] = ImDrawIdx(p.base + geo.idx[k]);
+        }
+        if (patched) return;
+    }
+
+    m.canvasListValid = false;
+    dl._ResetForNewFrame();
+    dl.PushTextureID(io.Fonts->TexID);
+    dl.PushClipRectFullScreen();
+    if (m.placed.size() < m.drawn.size()) m.placed.resize(m.drawn.size());
+    for (size_t i = 0; i < m.drawn.size(); ++i) {
+        const Impl::Drawn& d = m.drawn[i];
+        const ShapeGeometry& geo = d.graphic->_geometry;
+        if (d.clipped)
+            dl.PushClipRect(ImVec2(d.clip.min.x, d.clip.min.y), ImVec2(d.clip.max.x, d.clip.max.y), true);
+        Impl::Placed& p = m.placed[i];
+        p.vtxAt = uint32_t(dl.VtxBuffer.Size);
+        p.idxAt = uint32_t(dl.IdxBuffer.Size);
+        geo.AppendTo(dl);
+        p.vertices = uint32_t(geo.vtx.size());
+        p.indices = uint32_t(geo.idx.size());
+        p.oneRun = geo.runs.size() == 1 && !geo.idx.empty();
+        p.base = p.oneRun ? ImDrawIdx(dl.IdxBuffer.Data[p.idxAt] - geo.idx[0]) : ImDrawIdx(0);
+        if (d.clipped) dl.PopClipRect();
+    }
+    dl._PopUnusedDrawCmd();
+    m.canvasListTexture = io.Fonts->TexID;
+    m.canvasListDisplay = io.DisplaySize;
+    m.canvasListValid = true;
+}
+
+void UiSystem::AddCanvasesToDrawData() {
+    Impl& m = *_impl;
+    ImDrawData* dd = ImGui::GetDrawData();
+    const ImDrawList& canvases = *m.canvasList;
+    if (!dd || !dd->Valid || !m.canvasListValid || canvases.VtxBuffer.Size == 0) return;
+    // Behind every immediate-mode window, as ImGui's background list would be.
+    m.drawLists.clear();
+    m.drawLists.push_back(m.canvasList.get());
+    for (int i = 0; i < dd->CmdListsCount; ++i)
+        m.drawLists.push_back(dd->CmdLists[i]);
+    dd->CmdLists = m.drawLists.data();
+    dd->CmdListsCount = int(m.drawLists.size());
+    dd->TotalVtxCount += canvases.VtxBuffer.Size;
+    dd->TotalIdxCount += canvases.IdxBuffer.Size;
 }
 
 } // namespace engine

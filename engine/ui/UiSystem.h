@@ -31,8 +31,10 @@ struct UiSystemOptions {
 //
 // From the end of "UI" until the next "UINewFrame", ImGui::GetDrawData() holds the frame's whole
 // UI in logical pixels (DisplaySize = UiScreen::Size(), FramebufferScale = its scale): the renderer
-// draws it after the 3D scene in its "Render" entry. Headless there is no renderer and the draw
-// lists are simply there to inspect. Works without a GL context.
+// draws it after the 3D scene in its "Render" entry. The canvases are one draw list of their own,
+// first in the draw data; each element's triangles are kept and built again only when the element
+// changes, and headless they are not built at all (see SetAlwaysBuildGeometry). Works without a
+// GL context.
 // The window keeps UiScreen up to date; a platform backend's NewFrame must not be run, as it
 // would overwrite the logical display size with the window's.
 //
@@ -57,6 +59,16 @@ public:
     // sharper glyphs); the renderer then uploads the atlas texture again.
     uint32_t FontAtlasGeneration() const;
 
+    // Headless (no renderer, or one that draws nowhere) the canvases' triangles are not built:
+    // the layout runs and pointers are routed, nothing more. A test that reads the draw data asks
+    // for them here.
+    void SetAlwaysBuildGeometry(bool always);
+    // Whether this frame builds the canvases' triangles.
+    bool BuildsGeometry() const;
+    // How many times a graphic's triangles have been built, for tests and benchmarks: an element
+    // is built again only when its content, rectangle, screen map or alpha changed.
+    uint64_t GeometryBuilds() const;
+
     ImFont* TextFont(bool bold) const;
     ImFont* WidgetFont() const;
 
@@ -76,6 +88,7 @@ private:
     void BeginFrame();
     void EndFrame();
     void DrawCanvases();
+    void AddCanvasesToDrawData();
 
     struct Impl;
     std::unique_ptr<Impl> _impl;

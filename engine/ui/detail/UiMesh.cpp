@@ -75,6 +75,15 @@ UiFillClip UiFillClip::Make(FillMethod method, float amount, int origin, bool cl
 
 void UiMesh::Begin(ImDrawList* list, const UiAffine& toScreen, float alpha) {
     ShapeMesh::Begin(list, alpha);
+    Map(toScreen);
+}
+
+void UiMesh::Begin(ShapeGeometry& out, const UiAffine& toScreen, float alpha) {
+    ShapeMesh::Begin(out, alpha);
+    Map(toScreen);
+}
+
+void UiMesh::Map(const UiAffine& toScreen) {
     glyphFont = bold;
     if (!toScreen.identity)
         SetToScreen(glm::mat3(toScreen.a, toScreen.b, 0.0f, toScreen.c, toScreen.d, 0.0f, toScreen.tx,

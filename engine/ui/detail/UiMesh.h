@@ -30,6 +30,8 @@ public:
 
     // Starts an element: triangles go to `list` through `toScreen`, their alpha times `alpha`.
     void Begin(ImDrawList* list, const UiAffine& toScreen, float alpha);
+    // The same, kept in `out` to be drawn in this and later frames.
+    void Begin(ShapeGeometry& out, const UiAffine& toScreen, float alpha);
 
     // Triangles added while a fill clip is set keep only their part inside it.
     void SetFill(const UiFillClip* fill) { SetClip(fill); }
@@ -38,6 +40,9 @@ public:
     void AddSprite(const Sprite* sprite, const UiRect& rect, const glm::vec4& tint) {
         ShapeMesh::AddSprite(sprite, rect.min, rect.max, tint);
     }
+
+private:
+    void Map(const UiAffine& toScreen);
 };
 
 } // namespace engine

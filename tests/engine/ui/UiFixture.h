@@ -23,7 +23,7 @@ inline void PrintTo(const UiRect& r, std::ostream* os) {
 
 namespace engine::testing {
 
-// A headless world with a UI system on a 720 x 1280 logical screen.
+// A headless world with a UI system on a 720 x 1280 logical screen that builds its triangles.
 class UiFixture : public TestWorld {
 protected:
     ~UiFixture() override { UiScreen::Reset(); }
@@ -69,7 +69,14 @@ protected:
     UiSystem& ui() { return _ui; }
 
 private:
-    UiSystem& _ui = (UiScreen::Reset(), world().System<UiSystem>());
+    // Headless, as the tests read the triangles the UI would draw.
+    UiSystem& _ui = MakeUi();
+    UiSystem& MakeUi() {
+        UiScreen::Reset();
+        UiSystem& ui = world().System<UiSystem>();
+        ui.SetAlwaysBuildGeometry(true);
+        return ui;
+    }
 };
 
 // The triangles of the last rendered frame; those whose centre lies outside their draw command's
