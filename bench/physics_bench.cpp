@@ -162,4 +162,57 @@ void BM_RopeFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_RopeFrames)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMicrosecond);
 
+// A rope among 60 crates pushed about the floor. The crates are joined to nothing stiff, so
+// they take one step a frame while the rope takes eight; "wholeWorld" 1 steps everything at the
+// rope's rate, as a world without islands would.
+void BM_RopeAmongCrates(benchmark::State& state) {
+    World world(std::make_unique<VirtualClock>(0.02));
+    PhysicsWorld& physics = world.System<PhysicsWorld>();
+    physics.IgnoreLayerCollision(Layers::Rope, Layers::Rope);
+    if (state.range(0)) physics.SetMinSubsteps(8);
+    Object& floor = world.CreateObject("Floor");
+    floor.SetLayer(Layers::Ground);
+    floor.GetTransform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().SetSize({400, 1, 400});
+    std::vector<Rigidbody*> crates;
+    for (int i = 0; i < 60; ++i) {
+        Object& o = world.CreateObject("Crate");
+        o.GetTransform().SetPosition({float(i % 10) * 3 - 15, 0.5f, float(i / 10) * 3 + 6});
+        o.AddComponent<BoxCollider>();
+        crates.push_back(&o.AddComponent<Rigidbody>());
+    }
+    Object& ro = world.CreateObject("Rope");
+    ro.SetLayer(Layers::Rope);
+    ro.GetTransform().SetPosition({0, 3, 0});
+    auto* previous = &ro.AddComponent<Rigidbody>();
+    previous->SetKinematic(true);
+    for (int i = 0; i < 16; ++i) {
+        Object& o = world.CreateObject("Link");
+        o.SetLayer(Layers::Rope);
+        o.GetTransform().SetPosition({0, 3, 0});
+        previous = &engine::testing::MakeRopeLink(o, previous);
+    }
+    previous->SetKinematic(true);
+    Object& tail = previous->GetObject();
+    float t = 0;
+    auto frame = [&] {
+        t += 0.02f;
+        tail.GetTransform().SetPosition({3 * std::cos(t), 1, 3 * std::sin(t)});
+        for (size_t i = 0; i < crates.size(); ++i) {
+            const float a = t + float(i);
+            crates[i]->AddForce({8 * std::cos(a), 0, 8 * std::sin(a)});
+        }
+        world.Step();
+    };
+    for (int i = 0; i < 100; ++i)
+        frame();
+    const uint64_t allocsBefore = engine::testing::ThreadAllocations();
+    for (auto _ : state)
+        frame();
+    state.counters["allocs"] = double(engine::testing::ThreadAllocations() - allocsBefore) /
+                               double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["substeps"] = physics.LastSubsteps();
+}
+BENCHMARK(BM_RopeAmongCrates)->ArgName("wholeWorld")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 } // namespace
