@@ -247,7 +247,8 @@ TEST(PhysicsWorldSync, RayCastsSeeEveryKindOfChangeSinceTheLastOne) {
 }
 
 // A ray that begins inside a shape, or on its surface, reports what lies beyond it, never the
-// shape it starts in (Bullet reports that shape at distance 0 for some kinds).
+// shape it starts in. Bullet reports a shape the ray starts on at distance 0, which the cast
+// passes over.
 TEST(PhysicsWorldRays, RayStartingInOrOnAShapeSkipsIt) {
     struct Case {
         const char* name;
