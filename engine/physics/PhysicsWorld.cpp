@@ -711,11 +711,27 @@ struct PhysicsWorld::Impl {
             if (group) {
                 for (BodyProxy* b : group->members)
                     push(*b);
+                KeepHeldInPlay(*group);
             } else {
                 for (auto& b : bodies)
                     if (b->body && !b->kinematic) push(*b);
             }
             world.stepSimulation(h, 0);
+        }
+    }
+
+    // The broadphase moves a box that has not been touched for two steps to its tree of still
+    // things, and back (freeing and making tree nodes) when it moves again: the bodies sitting
+    // out would go there and back every frame. Touching their boxes, unchanged, keeps them.
+    void KeepHeldInPlay(const Group& running) {
+        for (size_t g = 0; g < groupCount; ++g) {
+            if (&groups[g] == &running) continue;
+            for (BodyProxy* b : groups[g].members) {
+                btRigidBody& body = *b->body;
+                btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+                if (proxy && body.getActivationState() == DISABLE_SIMULATION)
+                    broadphase.setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, &dispatcher);
+            }
         }
     }
 

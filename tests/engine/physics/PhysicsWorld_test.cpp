@@ -216,6 +216,20 @@ TEST(PhysicsWorldSync, RayCastsSeeEveryKindOfChangeSinceTheLastOne) {
              s.world.Step();
          },
          "Far", 9.5f},
+        // Taken out while it waits to be resynced: the sync must not reach for it.
+        {"body moved, then deactivated before the next cast",
+         [](Scene& s) {
+             s.ball->GetTransform().SetPosition({0, 0, 3});
+             s.ball->SetActive(false);
+         },
+         "Near", 4.5f},
+        {"collider moved, then destroyed with its object",
+         [](Scene& s) {
+             s.cart->GetTransform().SetPosition({0, 0, 2});
+             s.world.Destroy(*s.cart);
+             s.world.Step();
+         },
+         "Near", 4.5f},
         {"moved while disabled, then enabled again",
          [](Scene& s) {
              auto* box = s.near->GetComponent<BoxCollider>();
