@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <stdexcept>
-#include <vector>
+
+#include "engine/core/RecycledBlocks.h"
 
 namespace game {
 
@@ -16,6 +18,11 @@ template <class TContext, class TState>
 class AState {
 public:
     virtual ~AState() = default;
+
+    // Customers, tow trucks and cars change state many times a second in a full garage: the
+    // memory of states and machines is recycled, so a transition does not reach the heap.
+    static void* operator new(std::size_t size) { return engine::RecycledBlocks::Take(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { engine::RecycledBlocks::Give(p, size); }
 
     TContext& Context() const { return _fsm->Context; }
     void Init(Fsm<TContext, TState>* fsm) { _fsm = fsm; }
@@ -32,6 +39,11 @@ public:
 
 protected:
     Fsm<TContext, TState>* _fsm = nullptr;
+
+private:
+    friend class Fsm<TContext, TState>;
+    // The state retired before this one, kept alive with it (see Fsm::EnterState).
+    std::unique_ptr<AState> _retiredBefore;
 };
 
 // One current state; Exit of the old, then Init and Enter of the new.
@@ -44,6 +56,14 @@ public:
     }
     Fsm(const Fsm&) = delete;
     Fsm& operator=(const Fsm&) = delete;
+    ~Fsm() {
+        // The newest first, as the chain of retired states unwinds.
+        _state.reset();
+        _retired.reset();
+    }
+
+    static void* operator new(std::size_t size) { return engine::RecycledBlocks::Take(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { engine::RecycledBlocks::Give(p, size); }
 
     TContext Context;
     // Told of every state about to be entered (diagnostics: the headless run prints them).
@@ -61,8 +81,11 @@ public:
         if (!next) throw std::invalid_argument("cannot enter an empty state");
         // A replaced state may still be running (it called ChangeState from its own Enter or from
         // a callback), so it is kept alive until a later top-level transition begins.
-        if (_depth == 0) _retired.clear();
-        if (_state) _retired.push_back(std::move(_state));
+        if (_depth == 0) _retired.reset();
+        if (_state) {
+            _state->_retiredBefore = std::move(_retired);
+            _retired = std::move(_state);
+        }
         ++_depth;
         _state = std::move(next);
         TState* entered = _state.get();
@@ -79,7 +102,9 @@ public:
 
 private:
     std::unique_ptr<TState> _state;
-    std::vector<std::unique_ptr<TState>> _retired;
+    // Replaced states still alive, newest first, each holding the one before (a chain rather
+    // than a list: a machine made fresh must not allocate for it).
+    std::unique_ptr<AState<TContext, TState>> _retired;
     int _depth = 0;
 };
 

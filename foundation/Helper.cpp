@@ -38,27 +38,25 @@ std::function<float()> Helper::GetPerlinSequence(float speed) {
     };
 }
 
-std::string Helper::FormatParts(std::string_view text, const std::vector<std::string>& args) {
-    std::string out;
-    out.reserve(text.size());
+void Helper::FormatParts(std::string& out, std::string_view text, const TextArg* args, size_t count) {
+    out.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '{') {
             const size_t close = text.find('}', i);
             if (close != std::string_view::npos && close > i + 1) {
                 const std::string_view digits = text.substr(i + 1, close - i - 1);
-                if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-                    const size_t index = std::stoul(std::string(digits));
-                    if (index < args.size()) {
-                        out += args[index];
-                        i = close;
-                        continue;
-                    }
+                size_t index = 0;
+                const auto [end, error] =
+                    std::from_chars(digits.data(), digits.data() + digits.size(), index);
+                if (error == std::errc() && end == digits.data() + digits.size() && index < count) {
+                    out += args[index].view;
+                    i = close;
+                    continue;
                 }
             }
         }
         out += text[i];
     }
-    return out;
 }
 
 } // namespace game

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <charconv>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -71,11 +73,18 @@ struct Helper {
     // Replaces "{0}", "{1}" ... by the arguments.
     template <class... Args>
     static std::string Format(std::string_view text, const Args&... args) {
-        std::vector<std::string> parts;
-        (parts.push_back(ToText(args)), ...);
-        return FormatParts(text, parts);
+        std::string out;
+        FormatInto(out, text, args...);
+        return out;
     }
-    static std::string FormatParts(std::string_view text, const std::vector<std::string>& args);
+    // As Format, into `out` (replacing what it held) and keeping its buffer: a text rebuilt
+    // often allocates nothing once the buffer has reached its size. Strings and numbers are
+    // written without allocating.
+    template <class... Args>
+    static void FormatInto(std::string& out, std::string_view text, const Args&... args) {
+        const TextArg parts[sizeof...(Args) + 1] = {TextArg(args)..., TextArg(std::string_view())};
+        FormatParts(out, text, parts, sizeof...(Args));
+    }
 
     template <class T>
     static T& GetOrAddComponent(engine::Object& object) {
@@ -84,16 +93,36 @@ struct Helper {
     }
 
 private:
-    template <class A>
-    static std::string ToText(const A& a) {
-        if constexpr (std::is_convertible_v<A, std::string_view>) {
-            return std::string(std::string_view(a));
-        } else {
-            std::ostringstream s;
-            s << a;
-            return s.str();
+    // One argument as text: strings as they are, numbers in decimal (as a stream writes them).
+    struct TextArg {
+        template <class A>
+        explicit TextArg(const A& a) {
+            if constexpr (std::is_convertible_v<const A&, std::string_view>) {
+                view = std::string_view(a);
+            } else if constexpr (std::is_same_v<A, char>) {
+                digits[0] = a;
+                view = std::string_view(digits, 1);
+            } else if constexpr (std::is_integral_v<A> && !std::is_same_v<A, bool>) {
+                view = std::string_view(
+                    digits, size_t(std::to_chars(digits, digits + sizeof digits, a).ptr - digits));
+            } else if constexpr (std::is_floating_point_v<A>) {
+                const int n = std::snprintf(digits, sizeof digits, "%g", double(a));
+                view = std::string_view(digits, n > 0 ? size_t(n) : 0);
+            } else {
+                std::ostringstream s;
+                s << a;
+                owned = s.str();
+                view = owned;
+            }
         }
-    }
+        TextArg(const TextArg&) = delete;
+        TextArg& operator=(const TextArg&) = delete;
+
+        std::string_view view;
+        char digits[32];
+        std::string owned;
+    };
+    static void FormatParts(std::string& out, std::string_view text, const TextArg* args, size_t count);
 };
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "loot/LootableBalance.h"
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -57,15 +58,24 @@ std::map<std::string, int, std::less<>> ParseRecord(const std::string& text, std
 
 void LootableBalance::OnCreate() {
     Locator::Single<ILootableBalance>().Attach(this);
+    engine::Prefs::Get().SubscribeBeforeCommit(engine::Action::Bind<&LootableBalance::WriteRecord>(this),
+                                               _beforeCommit);
     Load();
 }
 
 void LootableBalance::OnDestroy() {
     Locator::Single<ILootableBalance>().Detach(this);
+    _beforeCommit.Reset();
+    if (_unsaved) {
+        WriteRecord();
+        engine::Prefs::Get().Save();
+    }
 }
 
 void LootableBalance::Load() {
     _data.clear();
+    _memberNames.clear();
+    _unsaved = false;
     engine::Prefs& prefs = engine::Prefs::Get();
     if (!prefs.HasKey(Key)) {
         _balanceLabel.SetValue("0");
@@ -77,7 +87,8 @@ void LootableBalance::Load() {
     if (!text)
         problems = "is not a text";
     else if (!text->empty())
-        _data = ParseRecord(*text, problems);
+        for (const auto& [guid, amount] : ParseRecord(*text, problems))
+            Entry(guid) = amount;
     if (!problems.empty())
         ObservableUtils::ReportUnsoundPref(Key, ObservableUtils::detail::DescribeStored(std::string(Key)),
                                            problems, nlohmann::json(_data).dump());
@@ -89,8 +100,15 @@ void LootableBalance::Load() {
 }
 
 int& LootableBalance::Entry(const LootableDefinition& type) {
-    auto it = _data.find(type.guid);
-    if (it == _data.end()) it = _data.emplace(type.guid, 0).first;
+    return Entry(type.guid);
+}
+
+int& LootableBalance::Entry(const std::string& guid) {
+    auto it = _data.find(guid);
+    if (it == _data.end()) {
+        it = _data.emplace(guid, 0).first;
+        _memberNames[guid] = nlohmann::json(guid).dump() + ':';
+    }
     return it->second;
 }
 
@@ -135,14 +153,34 @@ bool LootableBalance::TryPay(const std::vector<LootEntry>& cost) {
 }
 
 void LootableBalance::SaveAndRefresh() {
-    engine::Prefs& prefs = engine::Prefs::Get();
-    prefs.SetString(Key, nlohmann::json(_data).dump());
-    prefs.Save();
-    std::string label;
-    for (const auto& [guid, amount] : _data)
-        label += std::to_string(amount);
+    _unsaved = true;
+    // Outside a frame this commits, and so writes the record, at once.
+    engine::Prefs::Get().Save();
+    _label.clear();
+    char digits[16];
+    for (const auto& [guid, amount] : _data) {
+        const auto end = std::to_chars(digits, digits + sizeof digits, amount).ptr;
+        _label.append(digits, end);
+    }
     // An empty balance reads as nothing owned, as on a first run.
-    _balanceLabel.SetValue(label.empty() ? "0" : label);
+    _balanceLabel.SetValue(_label.empty() ? "0" : _label);
+}
+
+void LootableBalance::WriteRecord() {
+    if (!_unsaved) return;
+    _unsaved = false;
+    // The text nlohmann::json(_data).dump() gives, built in a kept buffer.
+    _record.assign(1, '{');
+    char digits[16];
+    for (const auto& [guid, amount] : _data) {
+        if (_record.size() > 1) _record += ',';
+        _record += _memberNames.find(guid)->second;
+        const auto end = std::to_chars(digits, digits + sizeof digits, amount).ptr;
+        _record.append(digits, end);
+    }
+    _record += '}';
+    engine::Prefs::Get().SetString(Key, _record);
+    ++_recordWrites;
 }
 
 } // namespace game

@@ -36,13 +36,9 @@ void ServiceLookCameraSystem::Tick() {
 
 void ServiceLookCameraSystem::LateTick() {
     if (_scheduled) {
-        const glm::quat rotation = _job.Rotation;
-        auto& transforms = _transforms;
-        engine::JobSystem::Get().ParallelFor(transforms.size(),
-                                             [&transforms, rotation](size_t i) {
-                                                 if (LookCameraComponent* c = transforms[i].Get())
-                                                     c->GetTransform().SetRotation(rotation);
-                                             });
+        engine::JobSystem::Get().ParallelFor(_transforms.size(), [this](size_t i) {
+            if (LookCameraComponent* c = _transforms[i].Get()) c->GetTransform().SetRotation(_job.Rotation);
+        });
         _scheduled = false;
     }
     if (engine::Time::Get().FrameCount() % 16 != 0 && LookCameraComponent::IsDirty) {

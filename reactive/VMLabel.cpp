@@ -10,23 +10,29 @@ void VMLabel::Describe(engine::TypeBuilder<VMLabel>& t) {
 }
 
 std::string VMLabel::Format(const std::string& mask, const std::string& value) {
-    static constexpr std::string_view kSlot = "{0}";
     std::string out;
-    out.reserve(mask.size() + value.size());
+    FormatInto(out, mask, value);
+    return out;
+}
+
+void VMLabel::FormatInto(std::string& out, const std::string& mask, const std::string& value) {
+    static constexpr std::string_view kSlot = "{0}";
+    out.clear();
     size_t from = 0;
     for (size_t at = mask.find(kSlot); at != std::string::npos; at = mask.find(kSlot, from)) {
         out.append(mask, from, at - from).append(value);
         from = at + kSlot.size();
     }
-    return out.append(mask, from, std::string::npos);
+    out.append(mask, from, std::string::npos);
 }
 
 void VMLabel::OnValue(const std::string& value) {
+    // Written in place: a label that changes every frame keeps its text's buffer.
     if (engine::Text* text = ComponentRef()) {
-        text->text = Format(mask, value);
+        FormatInto(text->text, mask, value);
         return;
     }
-    if (auto* text = GetComponent<engine::WorldText>()) text->text = Format(mask, value);
+    if (auto* text = GetComponent<engine::WorldText>()) FormatInto(text->text, mask, value);
 }
 
 void VMLabelColor::Describe(engine::TypeBuilder<VMLabelColor>& t) {

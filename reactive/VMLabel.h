@@ -18,6 +18,8 @@ public:
 
     // `mask` with every "{0}" replaced by `value`.
     static std::string Format(const std::string& mask, const std::string& value);
+    // The same into `out`, keeping its buffer.
+    static void FormatInto(std::string& out, const std::string& mask, const std::string& value);
 
 protected:
     void OnValue(const std::string& value) override;

@@ -9,15 +9,18 @@ GS_REGISTER_TYPE(game::SdkAnalyticsProvider)
 namespace game {
 
 void SdkAnalyticsProvider::QuestCompleted(int step, const std::string& title) {
-    engine::PublisherSdk::Get().RecordDesignEvent(Helper::Format("QuestCompleted:{0}:{1}", title, step), 0.0f);
+    Helper::FormatInto(_name, "QuestCompleted:{0}:{1}", title, step);
+    engine::PublisherSdk::Get().RecordDesignEvent(_name, 0.0f);
 }
 
 void SdkAnalyticsProvider::NodeUpgrade(int level, const std::string& title) {
-    engine::PublisherSdk::Get().RecordDesignEvent(Helper::Format("NodeUpgraded:{0}:{1}", title, level), 0.0f);
+    Helper::FormatInto(_name, "NodeUpgraded:{0}:{1}", title, level);
+    engine::PublisherSdk::Get().RecordDesignEvent(_name, 0.0f);
 }
 
 void SdkAnalyticsProvider::AverageFPS(int value, const std::string& title) {
-    engine::PublisherSdk::Get().RecordDesignEvent(Helper::Format("{0}:{1}", title, value), 0.0f);
+    Helper::FormatInto(_name, "{0}:{1}", title, value);
+    engine::PublisherSdk::Get().RecordDesignEvent(_name, 0.0f);
 }
 
 } // namespace game

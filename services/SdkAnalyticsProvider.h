@@ -14,6 +14,10 @@ public:
     void AverageFPS(int value, const std::string& title) override;
 
     static void Describe(engine::TypeBuilder<SdkAnalyticsProvider>&) {}
+
+private:
+    // Each event's name is built here, keeping the buffer from one event to the next.
+    std::string _name;
 };
 
 } // namespace game

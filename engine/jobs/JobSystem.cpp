@@ -28,7 +28,7 @@ JobSystem::~JobSystem() {
 
 bool JobSystem::RunOneBatch() {
     size_t begin, end;
-    const std::function<void(size_t)>* fn;
+    const Job* fn;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (!_fn || _next >= _count) return false;
@@ -60,7 +60,7 @@ void JobSystem::WorkerLoop() {
     }
 }
 
-void JobSystem::ParallelFor(size_t count, const std::function<void(size_t)>& fn, size_t minBatch) {
+void JobSystem::ParallelFor(size_t count, Job fn, size_t minBatch) {
     if (count == 0) return;
     if (count <= minBatch || _threads.empty()) {
         for (size_t i = 0; i < count; ++i) fn(i);

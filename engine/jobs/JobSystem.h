@@ -2,10 +2,11 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "engine/core/Delegate.h"
 
 namespace engine {
 
@@ -20,8 +21,10 @@ public:
     JobSystem& operator=(const JobSystem&) = delete;
 
     // Calls fn(i) for every i in [0, count), split into batches over the workers and the calling
-    // thread, and returns when all are done. Small counts run on the caller alone.
-    void ParallelFor(size_t count, const std::function<void(size_t)>& fn, size_t minBatch = 64);
+    // thread, and returns when all are done. Small counts run on the caller alone. A Delegate,
+    // not a std::function: a job scheduled every frame must not allocate its closure.
+    using Job = Delegate<void(size_t)>;
+    void ParallelFor(size_t count, Job fn, size_t minBatch = 64);
     unsigned WorkerCount() const { return unsigned(_threads.size()); }
 
 private:
@@ -32,7 +35,7 @@ private:
     std::mutex _mutex;
     std::condition_variable _wake;
     std::condition_variable _done;
-    const std::function<void(size_t)>* _fn = nullptr;
+    const Job* _fn = nullptr;
     size_t _count = 0, _next = 0, _batch = 1, _finished = 0;
     uint64_t _generation = 0;
     bool _stop = false;

@@ -358,8 +358,28 @@ void Prefs::Store(std::string_view key, Value v) {
     } else {
         it = _values.emplace(std::string(key), std::move(v)).first;
     }
-    if (_dirty.find(key) == _dirty.end()) _dirty.insert(it->first);
+    MarkDirty(it->first);
     RequestCommitAtEndOfFrame();
+}
+
+void Prefs::MarkDirty(const std::string& key) {
+    if (_dirty.find(key) != _dirty.end()) return;
+    if (_spareDirty.empty()) {
+        _dirty.insert(key);
+        return;
+    }
+    auto node = std::move(_spareDirty.back());
+    _spareDirty.pop_back();
+    node.value().assign(key);
+    _dirty.insert(std::move(node));
+}
+
+void Prefs::ClearDirty() {
+    // A store rewrites a handful of keys over and over; a few spare nodes cover them.
+    constexpr size_t kSpareLimit = 32;
+    while (!_dirty.empty() && _spareDirty.size() < kSpareLimit)
+        _spareDirty.push_back(_dirty.extract(_dirty.begin()));
+    _dirty.clear();
 }
 
 void Prefs::SetInt(std::string_view key, int v) {
@@ -369,6 +389,16 @@ void Prefs::SetFloat(std::string_view key, float v) {
     Store(key, v);
 }
 void Prefs::SetString(std::string_view key, std::string_view v) {
+    // A text rewritten in place keeps its buffer: a value saved every frame allocates nothing.
+    auto it = _values.find(key);
+    if (it != _values.end())
+        if (std::string* text = std::get_if<std::string>(&it->second)) {
+            if (*text == v) return;
+            text->assign(v);
+            MarkDirty(it->first);
+            RequestCommitAtEndOfFrame();
+            return;
+        }
     Store(key, std::string(v));
 }
 
@@ -379,14 +409,14 @@ bool Prefs::HasKey(std::string_view key) const {
 void Prefs::DeleteKey(std::string_view key) {
     auto it = _values.find(key);
     if (it == _values.end()) return;
-    if (_dirty.find(key) == _dirty.end()) _dirty.insert(it->first);
+    MarkDirty(it->first);
     _values.erase(it);
     RequestCommitAtEndOfFrame();
 }
 
 void Prefs::DeleteAll() {
     _values.clear();
-    _dirty.clear();
+    ClearDirty();
     _wipe = true;
     RequestCommitAtEndOfFrame();
 }
@@ -421,11 +451,25 @@ bool OutOfSpace(int rc) {
 }
 } // namespace
 
+void Prefs::SubscribeBeforeCommit(Action write, Subscription& into) {
+    into.Reset();
+    _beforeCommit.push_back(write);
+    into.Attach<&Prefs::UnsubscribeBeforeCommit>(*this, _beforeCommitAnchor, write);
+}
+
+void Prefs::UnsubscribeBeforeCommit(Action write) {
+    auto it = std::find(_beforeCommit.begin(), _beforeCommit.end(), write);
+    if (it != _beforeCommit.end()) _beforeCommit.erase(it);
+}
+
 bool Prefs::Commit() {
+    // By index: a writer may unsubscribe another.
+    for (size_t i = _beforeCommit.size(); i-- > 0;)
+        if (i < _beforeCommit.size()) _beforeCommit[i]();
     _saveRequested = false;
     if (!HasUncommittedChanges()) return true;
     if (!_db) {
-        _dirty.clear();
+        ClearDirty();
         _wipe = false;
         return true;
     }
@@ -456,7 +500,7 @@ bool Prefs::Commit() {
         LogInfo("preferences: saving to " + Quoted(_path) + " works again");
     }
     _commitFailing = false;
-    _dirty.clear();
+    ClearDirty();
     _wipe = false;
     ++_commitCount;
     return true;

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
+
+#include "engine/core/Delegate.h"
+#include "engine/core/Subscription.h"
 
 namespace engine {
 
@@ -46,6 +50,14 @@ public:
     // called; outside a frame (no World, or between World::Step calls) they are committed now.
     // A commit that fails is retried at the end of every later frame until it succeeds.
     void Save();
+
+    // --- Values written at commit time ---
+    // `write` runs at the start of every commit: the end of a frame, CommitNow (the app going to
+    // the background), Close and exit. An owner that keeps a value in memory and changes it many
+    // times a frame marks it changed, calls Save() and writes it from `write`, so the value is
+    // written once per commit and every commit carries its latest form. Writers run newest
+    // first; one stays until `into` goes.
+    void SubscribeBeforeCommit(Action write, Subscription& into);
 
     using Value = std::variant<int, float, std::string>;
     std::optional<Value> Find(std::string_view key) const;
@@ -109,6 +121,9 @@ private:
     struct FrameCommit;
 
     void Store(std::string_view key, Value v);
+    void MarkDirty(const std::string& key);
+    void ClearDirty();
+    void UnsubscribeBeforeCommit(Action write);
     void RequestCommitAtEndOfFrame();
     bool Commit();
     OpenResult TryOpen(const std::string& path, std::string& reason);
@@ -118,6 +133,11 @@ private:
     std::map<std::string, Value, std::less<>> _values;
     // Keys set or deleted since the last commit; a key missing from _values is deleted on disk.
     std::set<std::string, std::less<>> _dirty;
+    // Nodes of _dirty kept from earlier commits, so that marking the same keys every frame
+    // allocates nothing.
+    std::vector<std::set<std::string, std::less<>>::node_type> _spareDirty;
+    std::vector<Action> _beforeCommit;
+    SubscriptionAnchor _beforeCommitAnchor;
     // DeleteAll since the last commit: the whole table goes first.
     bool _wipe = false;
     bool _saveRequested = false;

@@ -17,9 +17,26 @@ TaskId TaskScheduler::Spawn(Task<void> task, const Handled* owner) {
         root.hasOwner = true;
     }
     auto h = root.handle;
-    _roots.emplace(id, root);
+    if (_spareRoots.empty()) {
+        _roots.emplace(id, root);
+    } else {
+        Roots::node_type node = std::move(_spareRoots.back());
+        _spareRoots.pop_back();
+        node.key() = id;
+        node.mapped() = root;
+        _roots.insert(std::move(node));
+    }
     Resume(id, h);
     return TaskId{id};
+}
+
+void TaskScheduler::Forget(Roots::iterator it) {
+    // A scene of tasks starts and ends a handful at a time; that many spare nodes do.
+    constexpr size_t kSpareLimit = 64;
+    if (_spareRoots.size() < kSpareLimit)
+        _spareRoots.push_back(_roots.extract(it));
+    else
+        _roots.erase(it);
 }
 
 void TaskScheduler::Resume(uint32_t root, std::coroutine_handle<> h) {
@@ -41,7 +58,7 @@ void TaskScheduler::Finish(uint32_t id) {
             std::erase_if(_waiting, drop);
             std::erase_if(_incoming, drop);
             r.handle.destroy();
-            _roots.erase(it);
+            Forget(it);
         }
         return;
     }
@@ -55,7 +72,7 @@ void TaskScheduler::Finish(uint32_t id) {
         }
     }
     r.handle.destroy();
-    _roots.erase(it);
+    Forget(it);
 }
 
 bool TaskScheduler::ShouldDrop(uint32_t id) const {
@@ -75,7 +92,7 @@ void TaskScheduler::Cancel(TaskId id) {
     std::erase_if(_waiting, drop);
     std::erase_if(_incoming, drop);
     it->second.handle.destroy();
-    _roots.erase(it);
+    Forget(it);
 }
 
 void TaskScheduler::Tick() {
@@ -86,9 +103,13 @@ void TaskScheduler::Tick() {
         // Cancelled roots without a wait can still be pending.
         return;
     }
+    const bool outer = _ticking;
     _ticking = true;
     Time& time = World::Current().GetTime();
-    std::vector<Waiting> current;
+    // The two lists trade places and both keep their capacity: a frame of waits allocates nothing.
+    // A tick run from inside a resumed task (a nested frame) takes a list of its own.
+    std::vector<Waiting> nested;
+    std::vector<Waiting>& current = outer ? nested : _resuming;
     current.swap(_waiting);
     for (size_t i = 0; i < current.size(); ++i) {
         Waiting& w = current[i];
@@ -96,7 +117,7 @@ void TaskScheduler::Tick() {
             auto it = _roots.find(w.root);
             if (it != _roots.end()) {
                 it->second.handle.destroy();
-                _roots.erase(it);
+                Forget(it);
             }
             continue;
         }
@@ -112,7 +133,7 @@ void TaskScheduler::Tick() {
                 auto it = _roots.find(w.root);
                 if (it != _roots.end()) {
                     it->second.handle.destroy();
-                    _roots.erase(it);
+                    Forget(it);
                 }
                 continue;
             }
@@ -123,7 +144,8 @@ void TaskScheduler::Tick() {
         }
         Resume(w.root, w.handle);
     }
-    _ticking = false;
+    current.clear();
+    _ticking = outer;
     // Roots cancelled while ticking and still waiting are dropped now.
     std::vector<uint32_t> dead;
     for (auto& [id, r] : _roots)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Handle.h"
+#include "engine/core/RecycledBlocks.h"
 
 namespace engine {
 
@@ -19,6 +20,11 @@ class Task;
 namespace detail {
 
 struct PromiseBase {
+    // A task's frame is made when it starts and dropped when it ends, many times a second in
+    // play: frames are recycled by size, so starting a task does not reach the heap.
+    static void* operator new(std::size_t size) { return RecycledBlocks::Take(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { RecycledBlocks::Give(p, size); }
+
     std::coroutine_handle<> continuation = std::noop_coroutine();
     std::exception_ptr exception;
 
@@ -160,9 +166,16 @@ private:
     void Finish(uint32_t root);
     bool ShouldDrop(uint32_t root) const;
 
-    std::unordered_map<uint32_t, Root> _roots;
+    using Roots = std::unordered_map<uint32_t, Root>;
+    // Takes a finished or dropped root out, keeping its node for the next Spawn.
+    void Forget(Roots::iterator it);
+
+    Roots _roots;
+    std::vector<Roots::node_type> _spareRoots;
     std::vector<Waiting> _waiting;
     std::vector<Waiting> _incoming;
+    // The waits being resumed by Tick.
+    std::vector<Waiting> _resuming;
     uint32_t _nextId = 1;
     uint32_t _currentRoot = 0;
     bool _ticking = false;

@@ -10,14 +10,25 @@ namespace engine::testing {
 //     system.Tick();
 //     EXPECT_EQ(allocs.Count(), 0u);
 //
-// Scopes nest, and allocations made by other threads are never counted. Linking the test
-// support library replaces the global operator new (every form) with a counting one; under
-// AddressSanitizer the sanitizer's allocator hooks count instead, so its checks stay on (and
-// malloc calls count there too). Do the assertions after the measured code: a failing
-// assertion allocates.
+// Scopes nest, and allocations made by other threads are never counted. Counting happens at
+// malloc: linking the test support library replaces malloc, calloc, realloc, memalign,
+// aligned_alloc, posix_memalign, valloc and pvalloc with counting ones that forward to glibc's
+// allocator, so the allocations of every library count (Bullet, SQLite, SDL, Recast, the JSON
+// library) as well as operator new (which calls malloc). Under AddressSanitizer the sanitizer's
+// allocator hooks count instead, so its checks stay on. Do the assertions after the measured
+// code: a failing assertion allocates.
+//
+// Finding where they come from: with GS_ALLOC_TRACE=1 in the environment every allocation made
+// inside a scope prints its number, its size and its call stack to stderr:
+//
+//     GS_ALLOC_TRACE=1 ./build/release/tests/e2e/test_e2e --gtest_filter='FrameAllocations*' 2>&1 | c++filt
+//
+// The test programs export their symbols, so most frames carry a function name; a frame shown
+// as "file(+0x1234)" resolves with `addr2line -f -C -e file 0x1234`.
 class ScopedAllocCount {
 public:
     ScopedAllocCount();
+    ~ScopedAllocCount();
     ScopedAllocCount(const ScopedAllocCount&) = delete;
     ScopedAllocCount& operator=(const ScopedAllocCount&) = delete;
 

@@ -1,9 +1,11 @@
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "foundation/Fsm.h"
+#include "tests/common/AllocCounter.h"
 
 namespace {
 
@@ -36,6 +38,28 @@ class SStart : public SBase {
 public:
     const char* Name() const override { return "Start"; }
 };
+
+// Customers and tow trucks change state many times a second and are handed a fresh machine on
+// every trip: once each size has been seen, neither reaches the heap.
+TEST(Fsm, AWarmMachineAndItsStatesAllocateNothing) {
+    Ctx ctx;
+    ctx.log.reserve(4096);
+    const auto trip = [&] {
+        auto fsm = std::make_unique<Machine>(&ctx, std::make_unique<SStart>());
+        for (int i = 0; i < 5; ++i)
+            fsm->State()->ChangeState<SPass>(); // nested: Pass hands over to End from its Enter
+        ctx.log.clear();
+    };
+    trip();
+    uint64_t allocations = 0;
+    {
+        engine::testing::ScopedAllocCount allocs;
+        for (int i = 0; i < 50; ++i)
+            trip();
+        allocations = allocs.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+}
 
 TEST(Fsm, ConstructionEntersTheInitialStateAtOnce) {
     Ctx ctx;

@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 #include "engine/particles/ParticleEffect.h"
 #include "foundation/Helper.h"
 #include "foundation/SerializedDatabase.h"
+#include "tests/common/AllocCounter.h"
 #include "tests/common/TestWorld.h"
 
 namespace game {
@@ -64,6 +67,27 @@ TEST(Helper, FormatReplacesNumberedPlaceholders) {
     EXPECT_EQ(Helper::Format("NodeUpgraded:{0}:{1}", "Wash", 3), "NodeUpgraded:Wash:3");
     EXPECT_EQ(Helper::Format("{1}-{0}-{1}", 'a', 2.5), "2.5-a-2.5");
     EXPECT_EQ(Helper::Format("{9} {x} {", 1), "{9} {x} {");
+    EXPECT_EQ(Helper::Format("{99999999999999999999999}", 1), "{99999999999999999999999}");
+}
+
+// Labels and toasts are rebuilt while playing: formatting strings and numbers into a kept buffer
+// allocates nothing.
+TEST(Helper, FormatIntoAKeptBufferAllocatesNothing) {
+    std::string text;
+    text.reserve(64);
+    const std::string title = "a quest title longer than a short string";
+    uint64_t allocations = 0;
+    {
+        engine::testing::ScopedAllocCount allocs;
+        for (int i = 0; i < 100; ++i) {
+            Helper::FormatInto(text, "{0}/{1}", i, 100);
+            Helper::FormatInto(text, "QuestCompleted:{0}:{1}", title, i);
+            Helper::FormatInto(text, "{0}:{1}", 1.5f, 'x');
+        }
+        allocations = allocs.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(text, "1.5:x");
 }
 
 class HelperWorld : public engine::testing::TestWorld {};

@@ -1,6 +1,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,78 @@ TEST_F(LootableBalanceTest, RecordSurvivesARestartAndAFrameOfChangesCostsOneComm
     Prefs::Get().Close();
     std::filesystem::remove_all(dir);
 }
+
+// Runs `work` once, in the update pass of the next frame.
+struct InFrame : engine::Component {
+    std::function<void()> work;
+    InFrame() { EnableTicks(engine::Tick::Update); }
+    void OnUpdate() override {
+        if (work) work();
+        work = nullptr;
+    }
+};
+
+TEST_F(LootableBalanceTest, AFrameThatCreditsAHundredUnitsWritesTheRecordOnce) {
+    LootableBalance& balance = MakeBalance();
+    const uint64_t before = balance.RecordWrites();
+    std::string labelInFrame;
+    Make("pile").AddComponent<InFrame>().work = [&] {
+        for (int i = 0; i < 100; ++i)
+            balance.Receive(*money, 1);
+        labelInFrame = balance.BalanceLabel().Value();
+    };
+    world().Step();
+    EXPECT_EQ(balance.RecordWrites() - before, 1u);
+    EXPECT_EQ(labelInFrame, "100") << "the label follows every unit at once";
+    EXPECT_EQ(Prefs::Get().GetString(LootableBalance::Key), "{\"money\":100}");
+    world().Step();
+    EXPECT_EQ(balance.RecordWrites() - before, 1u) << "a frame without changes writes nothing";
+}
+
+// Credits that a frame made and the frame's end has not yet written reach the file however the
+// frame goes on: the app sent to the background, the balance destroyed, the game quitting.
+struct LeaveCase {
+    const char* name;
+    // What happens in the frame right after the credits.
+    void (*leave)(LootableBalance& balance);
+    // The file holds them at once, not only at the end of the frame.
+    bool atOnce;
+};
+
+class CreditsThenLeave : public LootableBalanceTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(CreditsThenLeave, TheStoreOnDiskHoldsTheCredits) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "gs-loot-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const std::filesystem::path dir = tmpl;
+    const std::string file = (dir / "prefs.db").string();
+    ASSERT_TRUE(Prefs::Get().Open(file));
+    const auto onDisk = [&] {
+        Prefs disk; // another connection: what the file holds
+        return disk.Open(file) ? disk.GetString(LootableBalance::Key) : "(unreadable)";
+    };
+    LootableBalance& balance = MakeBalance();
+    std::string seen;
+    Make("pile").AddComponent<InFrame>().work = [&] {
+        for (int i = 0; i < 7; ++i)
+            balance.Receive(*money, 1);
+        GetParam().leave(balance);
+        if (GetParam().atOnce) seen = onDisk();
+    };
+    world().Step();
+    if (!GetParam().atOnce) seen = onDisk();
+    EXPECT_EQ(seen, "{\"money\":7}");
+    Prefs::Get().Close();
+    std::filesystem::remove_all(dir);
+}
+
+const LeaveCase kLeave[] = {
+    {"Background", [](LootableBalance&) { Prefs::Get().CommitNow(); }, true},
+    {"BalanceDestroyed", [](LootableBalance& b) { b.GetWorld().Destroy(b.GetObject()); }, false},
+    {"Quit", [](LootableBalance&) { Prefs::Get().Close(); }, true},
+};
+INSTANTIATE_TEST_SUITE_P(Leaving, CreditsThenLeave, ::testing::ValuesIn(kLeave),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct StoredCase {
     const char* stored;

@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -31,6 +34,52 @@ TEST(AllocCounter, CountsThisThreadsAllocationsInNestedScopes) {
     EXPECT_EQ(innerCount, 2u);
     EXPECT_EQ(outerCount, 3u);
 }
+
+// Counting happens at malloc, so what C code and the libraries allocate counts as well as
+// operator new; freeing counts nothing.
+struct EntryCase {
+    const char* name;
+    void (*allocate)();
+};
+
+class AllocEntry : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(AllocEntry, CountsOnce) {
+    ScopedAllocCount allocs;
+    GetParam().allocate();
+    EXPECT_EQ(allocs.Count(), 1u);
+}
+
+void Release(void* p) {
+    KeepAllocation(p);
+    std::free(p);
+}
+
+const EntryCase kEntries[] = {
+    {"malloc", [] { Release(std::malloc(24)); }},
+    {"calloc", [] { Release(std::calloc(3, 8)); }},
+    {"realloc",
+     [] {
+         void* p = std::realloc(nullptr, 16);
+         KeepAllocation(p);
+         std::free(p);
+     }},
+    {"posix_memalign",
+     [] {
+         void* p = nullptr;
+         if (posix_memalign(&p, 64, 100) == 0) Release(p);
+     }},
+    {"aligned_alloc", [] { Release(aligned_alloc(64, 128)); }},
+    {"strdup", [] { Release(strdup("made inside the C library")); }},
+    {"new",
+     [] {
+         auto* p = new double(1.0);
+         KeepAllocation(p);
+         delete p;
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Entries, AllocEntry, ::testing::ValuesIn(kEntries),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AllocCounter, IgnoresOtherThreads) {
     std::atomic<bool> go{false};

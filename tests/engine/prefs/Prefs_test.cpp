@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -19,6 +20,7 @@
 
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
+#include "tests/common/AllocCounter.h"
 #include "tests/engine/prefs/PrefsTestUtil.h"
 
 using engine::LogLevel;
@@ -139,6 +141,81 @@ TEST_F(PrefsFile, ManySavesInOneFrameCostOneCommit) {
     Prefs reader;
     ASSERT_TRUE(reader.Open(path));
     EXPECT_EQ(reader.GetInt("unsaved"), 1);
+}
+
+// A value kept in memory and changed many times a frame is written by its owner once per commit,
+// always in its latest form, until the owner's subscription goes.
+TEST_F(PrefsFile, AWriterRunsBeforeEachCommitUntilItsSubscriptionGoes) {
+    ASSERT_TRUE(prefs.Open(path));
+    auto world = NewWorld();
+    struct Kept {
+        Prefs* store;
+        int value = 0;
+        bool changed = false;
+        int writes = 0;
+        void Write() {
+            if (!changed) return;
+            changed = false;
+            ++writes;
+            store->SetInt("kept", value);
+        }
+    } kept{&prefs};
+    engine::Subscription writer;
+    prefs.SubscribeBeforeCommit(engine::Action::Bind<&Kept::Write>(&kept), writer);
+    const auto change = [&](int v) {
+        kept.value = v;
+        kept.changed = true;
+        prefs.Save();
+    };
+    world->AddHook(engine::Phase::Update, "changes", [&] {
+        for (int v = 1; v <= 30; ++v)
+            change(v);
+    });
+    world->Step();
+    EXPECT_EQ(kept.writes, 1) << "thirty changes in a frame, one write";
+    {
+        Prefs reader;
+        ASSERT_TRUE(reader.Open(path));
+        EXPECT_EQ(reader.GetInt("kept"), 30);
+    }
+    world.reset();
+
+    change(31); // outside a frame: written and committed at once
+    EXPECT_EQ(kept.writes, 2);
+    EXPECT_FALSE(prefs.HasUncommittedChanges());
+
+    writer.Reset();
+    change(32);
+    prefs.CommitNow();
+    EXPECT_EQ(kept.writes, 2) << "a writer whose subscription went is not called";
+    EXPECT_EQ(prefs.GetInt("kept"), 31);
+}
+
+// A key rewritten every frame with a text of the same length keeps its buffer and its place in
+// the list of changed keys: a frame of saves allocates nothing once warm.
+TEST_F(PrefsFile, RewritingTheSameKeysEveryFrameAllocatesNothing) {
+    Prefs memory; // no file: what is measured is the store's own bookkeeping
+    auto world = NewWorld();
+    int frame = 0;
+    char text[] = "{\"a_long_currency_guid\":100}";
+    world->AddHook(engine::Phase::Update, "saves", [&] {
+        text[24] = char('0' + frame % 10);
+        memory.SetString("___a_key_longer_than_sso", text);
+        memory.SetInt("another_key_longer_than_sso", frame);
+        memory.Save();
+        ++frame;
+    });
+    for (int i = 0; i < 5; ++i)
+        world->Step();
+    uint64_t allocations = 0;
+    {
+        engine::testing::ScopedAllocCount allocs;
+        for (int i = 0; i < 30; ++i)
+            world->Step();
+        allocations = allocs.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(memory.GetInt("another_key_longer_than_sso"), frame - 1);
 }
 
 TEST_F(PrefsFile, SaveOutsideAFrameCommitsAtOnce) {

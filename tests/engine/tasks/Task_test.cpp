@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -5,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/tasks/Task.h"
+#include "tests/common/AllocCounter.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestWorld.h"
 
@@ -50,6 +52,31 @@ Task<> CatchChild(bool* caught) {
     } catch (const std::runtime_error&) {
         *caught = true;
     }
+}
+
+// Play starts and ends tasks every few frames (payments, flights, delays): once the scheduler has
+// seen as many at a time, neither their frames nor their bookkeeping reach the heap.
+TEST_F(TaskTest, StartingWaitingAndFinishingTasksOnAWarmSchedulerAllocatesNothing) {
+    int n = 0;
+    bool done = false;
+    const auto round = [&] {
+        engine::Spawn(CountFrames(&n, 2));
+        engine::Spawn(AwaitAnswer(&n));
+        engine::Spawn(Wait(20, Clock::Scaled, &done));
+        StepFrames(4);
+    };
+    for (int i = 0; i < 3; ++i)
+        round();
+    uint64_t allocations = 0;
+    {
+        engine::testing::ScopedAllocCount allocs;
+        for (int i = 0; i < 20; ++i)
+            round();
+        allocations = allocs.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(world().Tasks().Count(), 0u);
+    EXPECT_TRUE(done);
 }
 
 TEST_F(TaskTest, RunsUntilTheFirstWaitThenOnePerFrame) {
