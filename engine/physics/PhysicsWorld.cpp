@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/RecycledBlocks.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -115,6 +117,51 @@ using detail::ColliderProxy;
 using detail::JointProxy;
 
 namespace {
+
+// Bullet's memory comes from recycled blocks. Its broadphase frees and makes tree nodes whenever
+// a box moves between its trees of moving and of still things (a box untouched for two substeps
+// goes to the still tree, and back when it moves), and bodies, shapes and joints of pooled
+// objects coming back into play are made again: all of it would reach the heap every frame.
+// Each block carries its size in front, since Bullet frees without one.
+constexpr std::size_t kBlockHeader = 16;
+
+void* TakeBulletBlock(size_t size, int alignment) {
+    if (alignment > int(kBlockHeader)) {
+        // Bullet asks for 16 bytes everywhere; a larger alignment takes a plain over-aligned block.
+        auto* raw = static_cast<unsigned char*>(
+            ::operator new(size + size_t(alignment), std::align_val_t(alignment)));
+        auto* header = reinterpret_cast<std::size_t*>(raw + alignment - kBlockHeader);
+        header[0] = 0;
+        header[1] = size_t(alignment);
+        return raw + alignment;
+    }
+    const std::size_t whole = size + kBlockHeader;
+    auto* header = static_cast<std::size_t*>(RecycledBlocks::Take(whole));
+    header[0] = whole;
+    return reinterpret_cast<unsigned char*>(header) + kBlockHeader;
+}
+
+void GiveBulletBlock(void* p) {
+    if (!p) return;
+    auto* header = reinterpret_cast<std::size_t*>(static_cast<unsigned char*>(p) - kBlockHeader);
+    if (header[0] == 0) {
+        const auto alignment = std::align_val_t(header[1]);
+        ::operator delete(static_cast<unsigned char*>(p) - header[1], alignment);
+        return;
+    }
+    RecycledBlocks::Give(header, header[0]);
+}
+
+// The first member of the physics world: Bullet allocates from its members on, and every block
+// it ever frees must have come from the same allocator.
+struct BulletMemory {
+    BulletMemory() {
+        [[maybe_unused]] static const bool installed = [] {
+            btAlignedAllocSetCustomAligned(TakeBulletBlock, GiveBulletBlock);
+            return true;
+        }();
+    }
+};
 
 // Unlimited rays are cut here; single precision keeps hit points exact to well under a
 // millimetre at this length (the hit fraction carries the precision, not the segment).
@@ -243,6 +290,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 // ---------------------------------------------------------------------------------------------
 
 struct PhysicsWorld::Impl {
+    BulletMemory memory;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -253,7 +301,12 @@ struct PhysicsWorld::Impl {
     // Taken out (no Bullet objects left), kept for the next AddCollider.
     std::vector<std::unique_ptr<ColliderProxy>> freeColliders;
     std::vector<std::unique_ptr<BodyProxy>> bodies;
+    std::vector<std::unique_ptr<BodyProxy>> freeBodies;
     std::vector<std::unique_ptr<JointProxy>> joints;
+    std::vector<std::unique_ptr<JointProxy>> freeJoints;
+    // Kept from call to call so that neither allocates once grown.
+    std::vector<Collider*> ownColliders;
+    std::vector<glm::vec3> partOffsets;
     uint32_t collisionMask[Layers::Count];
     bool structureDirty = false;
     detail::MovedList moved;
@@ -388,7 +441,8 @@ struct PhysicsWorld::Impl {
         const glm::quat toLocal = glm::inverse(rotation);
 
         btCollisionShape* shape = nullptr;
-        std::vector<glm::vec3> offsets;
+        std::vector<glm::vec3>& offsets = partOffsets;
+        offsets.clear();
         for (ColliderProxy* p : b.parts) {
             const WorldShape s = p->collider->GetWorldShape();
             p->shape = MakeShape(s);
@@ -987,7 +1041,13 @@ void PhysicsWorld::ColliderChanged(Collider& c) {
 void PhysicsWorld::AddBody(Rigidbody& rb) {
     if (rb._proxy.get()) return;
     Impl& m = *_impl;
-    auto b = std::make_unique<BodyProxy>();
+    std::unique_ptr<BodyProxy> b;
+    if (m.freeBodies.empty()) {
+        b = std::make_unique<BodyProxy>();
+    } else {
+        b = std::move(m.freeBodies.back());
+        m.freeBodies.pop_back();
+    }
     b->rb = &rb;
     b->isBody = true;
     b->Start(rb.GetTransform(), m.moved);
@@ -996,7 +1056,8 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     m.bodies.push_back(std::move(b));
     m.structureDirty = true;
     // The object's colliders become parts of the body.
-    std::vector<Collider*> own;
+    std::vector<Collider*>& own = m.ownColliders;
+    own.clear();
     rb.GetObject().GetComponents(own);
     for (Collider* c : own)
         if (ColliderProxy* p = c->_proxy.get()) p->dirty = true;
@@ -1019,6 +1080,19 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
         std::swap(m.bodies[i], m.bodies.back());
         m.bodies[i]->index = i;
     }
+    // Kept, with its lists' room, for the next AddBody.
+    b->rb = nullptr;
+    b->parts.clear();
+    b->joints.clear();
+    b->matrix = glm::mat4(0.0f);
+    b->layer = -1;
+    b->kinematic = false;
+    b->dirty = true;
+    b->islandParent = nullptr;
+    b->islandSubstep = 0;
+    b->heldState = 0;
+    b->heldDeactivation = 0;
+    m.freeBodies.push_back(std::move(m.bodies.back()));
     m.bodies.pop_back();
     m.structureDirty = true;
 }
@@ -1054,7 +1128,14 @@ void PhysicsWorld::ReadBodyVelocity(const Rigidbody& rb, glm::vec3& linear, glm:
 void PhysicsWorld::AddJoint(SpringJoint& j) {
     if (j._proxy.get()) return;
     Impl& m = *_impl;
-    auto p = std::make_unique<JointProxy>();
+    std::unique_ptr<JointProxy> p;
+    if (m.freeJoints.empty()) {
+        p = std::make_unique<JointProxy>();
+    } else {
+        p = std::move(m.freeJoints.back());
+        m.freeJoints.pop_back();
+        p->dirty = true;
+    }
     p->joint = &j;
     p->index = m.joints.size();
     j._proxy.set(p.get());
@@ -1073,6 +1154,8 @@ void PhysicsWorld::RemoveJoint(SpringJoint& j) {
         std::swap(m.joints[i], m.joints.back());
         m.joints[i]->index = i;
     }
+    p->joint = nullptr;
+    m.freeJoints.push_back(std::move(m.joints.back()));
     m.joints.pop_back();
 }
 
