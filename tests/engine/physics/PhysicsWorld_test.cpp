@@ -1,3 +1,5 @@
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/physics/Physics.h"
+#include "tests/common/AllocCounter.h"
 #include "tests/common/RopeLink.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -315,5 +318,158 @@ TEST(PhysicsWorldRays, RayStartingInOrOnAShapeSkipsIt) {
         EXPECT_EQ(hit.object, &shape);
     }
 }
+
+// Pooled objects go out of play and come back all the time: after the first time, switching a
+// collider, body or joint off and on again allocates nothing, and each comes back exactly where
+// its transform is, seen by rays and met by bodies.
+class SwitchedOffAndOn;
+
+struct SwitchCase {
+    const char* name;
+    Component& (*target)(SwitchedOffAndOn&);
+    bool wholeObject;
+    // While off; then on again, with its object back where it was.
+    bool (*isOff)(SwitchedOffAndOn&);
+    bool (*isOn)(SwitchedOffAndOn&);
+};
+
+class SwitchedOffAndOn : public physics_test::PhysicsFixture,
+                         public ::testing::WithParamInterface<SwitchCase> {
+public:
+    using PhysicsFixture::Physics;
+    static constexpr float kAnchorY = 3.0f;
+    // The bob's weight stretches its spring m g / k.
+    static constexpr float kBobHangs = kAnchorY - 9.81f / 1000.0f;
+
+    BoxCollider* shelf = nullptr;
+    Rigidbody* crate = nullptr;
+    SpringJoint* hanger = nullptr;
+    Rigidbody* probe = nullptr;
+
+    void SetUp() override {
+        Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+        shelf = &Box("Shelf", {0, 1, 0}, {2, 0.2f, 2}); // top at 1.1
+        crate = &Box("Crate", {4, 0.5f, 0}, {1, 1, 1}).GetObject().AddComponent<Rigidbody>();
+        Object& bob = Make("Bob", {-4, kAnchorY, 0});
+        bob.AddComponent<SphereCollider>().SetRadius(0.2f);
+        hanger = &bob.AddComponent<SpringJoint>(); // held at where it starts
+        hanger->SetSpring(1000);
+        hanger->SetDamper(20);
+        Object& p = Make("Probe", {10, 0.25f, 10});
+        p.AddComponent<SphereCollider>().SetRadius(0.25f);
+        probe = &p.AddComponent<Rigidbody>();
+        Seconds(1);
+        // Bullet's pair table grows to the most pairs it has held: let it see this scene's most.
+        DropProbeOn(0);
+        DropProbeOn(4);
+    }
+
+    // What a straight-down ray at x meets first, and where.
+    RaycastHit Down(float x) {
+        RaycastHit hit;
+        Physics().Raycast({x, 5, 0}, {0, -1, 0}, &hit);
+        return hit;
+    }
+
+    // Drops the probe ball onto whatever is at x and says how high it came to rest.
+    float DropProbeOn(float x) {
+        probe->GetTransform().SetPosition({x, 2.5f, 0});
+        probe->SetVelocity(glm::vec3(0.0f));
+        probe->SetAngularVelocity(glm::vec3(0.0f));
+        Seconds(1.5f);
+        const glm::vec3 at = probe->GetTransform().Position();
+        probe->GetTransform().SetPosition({10, 0.25f, 10});
+        return std::abs(at.x - x) < 0.05f ? at.y : -1.0f;
+    }
+
+    bool ShelfIsOff() { return Down(0).object != &shelf->GetObject(); }
+    bool ShelfIsOn() {
+        const RaycastHit hit = Down(0);
+        return hit.collider == shelf && std::abs(hit.point.y - 1.1f) < 1e-3f &&
+               std::abs(DropProbeOn(0) - 1.35f) < 0.02f;
+    }
+    bool CrateIsOn() {
+        const RaycastHit hit = Down(4);
+        return hit.rigidbody == crate && std::abs(hit.point.y - 1.0f) < 0.01f &&
+               std::abs(DropProbeOn(4) - 1.25f) < 0.02f &&
+               std::abs(crate->GetTransform().Position().y - 0.5f) < 0.01f;
+    }
+    bool BobHangs() {
+        Seconds(3);
+        return Physics().JointCount() == 1 &&
+               std::abs(hanger->GetTransform().Position().y - kBobHangs) < 0.01f;
+    }
+};
+
+const SwitchCase kSwitchCases[] = {
+    {"StaticCollider", [](SwitchedOffAndOn& f) -> Component& { return *f.shelf; }, false,
+     [](SwitchedOffAndOn& f) { return f.ShelfIsOff(); }, [](SwitchedOffAndOn& f) { return f.ShelfIsOn(); }},
+    {"StaticCollidersObject", [](SwitchedOffAndOn& f) -> Component& { return *f.shelf; }, true,
+     [](SwitchedOffAndOn& f) { return f.ShelfIsOff(); }, [](SwitchedOffAndOn& f) { return f.ShelfIsOn(); }},
+    // Without its body the crate's collider stays, as a static one.
+    {"Body", [](SwitchedOffAndOn& f) -> Component& { return *f.crate; }, false,
+     [](SwitchedOffAndOn& f) {
+         const RaycastHit hit = f.Down(4);
+         return hit.object == &f.crate->GetObject() && hit.rigidbody == nullptr;
+     },
+     [](SwitchedOffAndOn& f) { return f.CrateIsOn(); }},
+    {"BodysObject", [](SwitchedOffAndOn& f) -> Component& { return *f.crate; }, true,
+     [](SwitchedOffAndOn& f) { return f.Down(4).object != &f.crate->GetObject(); },
+     [](SwitchedOffAndOn& f) { return f.CrateIsOn(); }},
+    // The bob falls while its joint is off, and is pulled back once it is on.
+    {"Joint", [](SwitchedOffAndOn& f) -> Component& { return *f.hanger; }, false,
+     [](SwitchedOffAndOn& f) {
+         return f.Physics().JointCount() == 0 &&
+                f.hanger->GetTransform().Position().y < SwitchedOffAndOn::kAnchorY - 0.1f;
+     },
+     [](SwitchedOffAndOn& f) { return f.BobHangs(); }},
+    {"JointsObject", [](SwitchedOffAndOn& f) -> Component& { return *f.hanger; }, true,
+     [](SwitchedOffAndOn& f) {
+         return f.Physics().JointCount() == 0 && f.Physics().BodyCount() == 2 &&
+                f.Down(-4).object != &f.hanger->GetObject();
+     },
+     [](SwitchedOffAndOn& f) { return f.BobHangs() && f.Down(-4).object == &f.hanger->GetObject(); }},
+};
+
+TEST_P(SwitchedOffAndOn, AllocatesNothingAfterTheFirstTimeAndComesBackRight) {
+    const SwitchCase& c = GetParam();
+    ASSERT_EQ(Physics().JointCount(), 1u);
+    Component& target = c.target(*this);
+    constexpr int kCycles = 6;
+    struct Cycle {
+        std::uint64_t allocations = 0;
+        bool off = false, on = false;
+    };
+    std::array<Cycle, kCycles> cycles;
+    for (Cycle& cycle : cycles) {
+        engine::testing::ScopedAllocCount allocs;
+        if (c.wholeObject)
+            target.GetObject().SetActive(false);
+        else
+            target.SetEnabled(false);
+        Frames(10);
+        cycle.off = c.isOff(*this);
+        if (c.wholeObject)
+            target.GetObject().SetActive(true);
+        else
+            target.SetEnabled(true);
+        Frames(1);
+        cycle.on = c.isOn(*this);
+        cycle.allocations = allocs.Count();
+    }
+    for (int i = 0; i < kCycles; ++i) {
+        SCOPED_TRACE("cycle " + std::to_string(i));
+        EXPECT_TRUE(cycles[size_t(i)].off);
+        EXPECT_TRUE(cycles[size_t(i)].on);
+        if (i > 0) {
+            EXPECT_EQ(cycles[size_t(i)].allocations, 0u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SwitchedOffAndOn, ::testing::ValuesIn(kSwitchCases),
+                         [](const ::testing::TestParamInfo<SwitchCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
