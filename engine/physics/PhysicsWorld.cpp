@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -701,6 +702,15 @@ struct PhysicsWorld::Impl {
         syncing.swap(moved.items);
         moved.lock.clear(std::memory_order_release);
         if (structureDirty) Rebuild();
+        // Workers queue their moves in whatever order they run; Bullet's pairs and contacts
+        // follow the order boxes are updated in, so sync in registration order.
+        std::sort(syncing.begin(), syncing.end(), [](const detail::MoveWatch* a, const detail::MoveWatch* b) {
+            const auto key = [](const detail::MoveWatch* w) {
+                return std::pair(w->isBody, w->isBody ? static_cast<const BodyProxy*>(w)->index
+                                                      : static_cast<const ColliderProxy*>(w)->index);
+            };
+            return key(a) < key(b);
+        });
         bool rebuilt = false;
         for (detail::MoveWatch* w : syncing) {
             w->queued.store(false, std::memory_order_release);
