@@ -33,6 +33,10 @@ class SpringJoint;
 // IgnoreLayerCollision; ray casts test the layers in their mask. A ray that starts inside a
 // collider does not hit that collider. Colliders that are not working (inactive object or
 // disabled component) take no part in anything.
+//
+// From the first physics world on, Bullet takes its memory from RecycledBlocks: once play has
+// warmed up, objects leaving play and coming back, and boxes moving between the broadphase's
+// trees, allocate nothing.
 class PhysicsWorld {
 public:
     PhysicsWorld(const PhysicsWorld&) = delete;

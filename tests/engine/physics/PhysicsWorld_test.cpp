@@ -465,6 +465,12 @@ TEST_P(SwitchedOffAndOn, AllocatesNothingAfterTheFirstTimeAndComesBackRight) {
             EXPECT_EQ(cycles[size_t(i)].allocations, 0u);
         }
     }
+    // The world goes with the target off, its kept proxy still waiting to be used again.
+    if (c.wholeObject)
+        target.GetObject().SetActive(false);
+    else
+        target.SetEnabled(false);
+    Frames(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SwitchedOffAndOn, ::testing::ValuesIn(kSwitchCases),
