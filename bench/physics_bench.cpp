@@ -1,5 +1,7 @@
 // Ray casts and physics steps at the sizes a level reaches.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -7,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "tests/common/RopeLink.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
@@ -16,6 +17,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SpringJoint.h"
+#include "tests/common/AllocCounter.h"
+#include "tests/common/RopeLink.h"
 
 using namespace engine;
 
@@ -112,18 +115,27 @@ void BM_RaycastsBetweenMoves(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastsBetweenMoves)->Unit(benchmark::kMicrosecond);
 
-// One frame of ropes: each 16 spring-jointed links whose tail follows a moving anchor.
+// One frame of ropes as the game builds them: 16 spring-jointed links on the "Rope" layer (which
+// ignores itself) over a floor, each tail following a moving anchor. Twenty ropes should cost
+// twenty times one; "allocs" counts the heap allocations of a frame.
 void BM_RopeFrames(benchmark::State& state) {
     World world(std::make_unique<VirtualClock>(0.02));
+    world.System<PhysicsWorld>().IgnoreLayerCollision(Layers::Rope, Layers::Rope);
+    Object& floor = world.CreateObject("Floor");
+    floor.SetLayer(Layers::Ground);
+    floor.GetTransform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().SetSize({400, 1, 400});
     std::vector<Object*> tails;
     for (int r = 0; r < state.range(0); ++r) {
         const glm::vec3 root(float(r) * 5, 3, 0);
         Object& ro = world.CreateObject("Rope" + std::to_string(r));
+        ro.SetLayer(Layers::Rope);
         ro.GetTransform().SetPosition(root);
         auto* previous = &ro.AddComponent<Rigidbody>();
         previous->SetKinematic(true);
         for (int i = 0; i < 16; ++i) {
             Object& o = world.CreateObject("Link");
+            o.SetLayer(Layers::Rope);
             o.GetTransform().SetPosition(root);
             auto* body = &engine::testing::MakeRopeLink(o, previous);
             previous = body;
@@ -132,14 +144,75 @@ void BM_RopeFrames(benchmark::State& state) {
         tails.push_back(&previous->GetObject());
     }
     float t = 0;
-    for (auto _ : state) {
+    auto frame = [&] {
         t += 0.02f;
         for (size_t i = 0; i < tails.size(); ++i)
             tails[i]->GetTransform().SetPosition({float(i) * 5 + 3 * std::cos(t), 1, 3 * std::sin(t)});
         world.Step();
-    }
+    };
+    for (int i = 0; i < 100; ++i) // settle, so pairs and pools are in place
+        frame();
+    const uint64_t allocsBefore = engine::testing::ThreadAllocations();
+    for (auto _ : state)
+        frame();
+    state.counters["allocs"] = double(engine::testing::ThreadAllocations() - allocsBefore) /
+                               double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["ropes"] = double(state.range(0));
     state.counters["substeps"] = world.System<PhysicsWorld>().LastSubsteps();
 }
-BENCHMARK(BM_RopeFrames)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RopeFrames)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// A rope among 60 crates pushed about the floor. The crates are joined to nothing stiff, so
+// they take one step a frame while the rope takes eight; "wholeWorld" 1 steps everything at the
+// rope's rate, as a world without islands would.
+void BM_RopeAmongCrates(benchmark::State& state) {
+    World world(std::make_unique<VirtualClock>(0.02));
+    PhysicsWorld& physics = world.System<PhysicsWorld>();
+    physics.IgnoreLayerCollision(Layers::Rope, Layers::Rope);
+    if (state.range(0)) physics.SetMinSubsteps(8);
+    Object& floor = world.CreateObject("Floor");
+    floor.SetLayer(Layers::Ground);
+    floor.GetTransform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().SetSize({400, 1, 400});
+    std::vector<Rigidbody*> crates;
+    for (int i = 0; i < 60; ++i) {
+        Object& o = world.CreateObject("Crate");
+        o.GetTransform().SetPosition({float(i % 10) * 3 - 15, 0.5f, float(i / 10) * 3 + 6});
+        o.AddComponent<BoxCollider>();
+        crates.push_back(&o.AddComponent<Rigidbody>());
+    }
+    Object& ro = world.CreateObject("Rope");
+    ro.SetLayer(Layers::Rope);
+    ro.GetTransform().SetPosition({0, 3, 0});
+    auto* previous = &ro.AddComponent<Rigidbody>();
+    previous->SetKinematic(true);
+    for (int i = 0; i < 16; ++i) {
+        Object& o = world.CreateObject("Link");
+        o.SetLayer(Layers::Rope);
+        o.GetTransform().SetPosition({0, 3, 0});
+        previous = &engine::testing::MakeRopeLink(o, previous);
+    }
+    previous->SetKinematic(true);
+    Object& tail = previous->GetObject();
+    float t = 0;
+    auto frame = [&] {
+        t += 0.02f;
+        tail.GetTransform().SetPosition({3 * std::cos(t), 1, 3 * std::sin(t)});
+        for (size_t i = 0; i < crates.size(); ++i) {
+            const float a = t + float(i);
+            crates[i]->AddForce({8 * std::cos(a), 0, 8 * std::sin(a)});
+        }
+        world.Step();
+    };
+    for (int i = 0; i < 100; ++i)
+        frame();
+    const uint64_t allocsBefore = engine::testing::ThreadAllocations();
+    for (auto _ : state)
+        frame();
+    state.counters["allocs"] = double(engine::testing::ThreadAllocations() - allocsBefore) /
+                               double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["substeps"] = physics.LastSubsteps();
+}
+BENCHMARK(BM_RopeAmongCrates)->ArgName("wholeWorld")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -51,10 +51,39 @@ glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up) {
     return glm::normalize(glm::quat_cast(glm::mat3(r, u, f)));
 }
 
+Transform::~Transform() {
+    while (_observers) {
+        TransformObserver* o = _observers;
+        _observers = o->_next;
+        o->_watched = nullptr;
+        o->_next = nullptr;
+    }
+}
+
+void TransformObserver::Watch(Transform* t) {
+    if (t == _watched) return;
+    if (_watched) {
+        TransformObserver** link = &_watched->_observers;
+        while (*link != this)
+            link = &(*link)->_next;
+        *link = _next;
+    }
+    _watched = t;
+    _next = nullptr;
+    if (t) {
+        _next = t->_observers;
+        t->_observers = this;
+    }
+}
+
 void Transform::MarkDirty() {
     s_changeCount.fetch_add(1, std::memory_order_relaxed);
-    if (_dirty) return; // descendants are dirty already
+    // A transform already dirty told its observers when it became so (and they read it since,
+    // or it would not be clean), and its descendants are dirty already.
+    if (_dirty) return;
     _dirty = true;
+    for (TransformObserver* o = _observers; o; o = o->_next)
+        o->TransformChanged();
     for (Transform* c : _children) c->MarkDirty();
 }
 

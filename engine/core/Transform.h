@@ -11,6 +11,31 @@
 namespace engine {
 
 class Object;
+class Transform;
+
+// Hears when a watched transform's world pose may have changed: its own move, a parent's, or a
+// new parent. The physics scene keeps one per collider and body, to resync only what moved.
+// Called on the thread that moved the transform.
+class TransformObserver {
+public:
+    TransformObserver() = default;
+    // Copies watch nothing.
+    TransformObserver(const TransformObserver&) {}
+    TransformObserver& operator=(const TransformObserver&) { return *this; }
+
+    // Hears `t` from now on, and nothing else (null: nothing).
+    void Watch(Transform* t);
+    Transform* Watched() const { return _watched; }
+    virtual void TransformChanged() = 0;
+
+protected:
+    ~TransformObserver() { Watch(nullptr); }
+
+private:
+    friend class Transform;
+    Transform* _watched = nullptr;
+    TransformObserver* _next = nullptr;
+};
 
 // Position, rotation and scale of an object relative to its parent, and the hierarchy.
 // Conventions: y is up, forward is +z, right is +x; angles in degrees where they are Euler angles.
@@ -19,6 +44,7 @@ public:
     explicit Transform(Object& owner) : _object(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
+    ~Transform();
 
     Object& GetObject() const { return *_object; }
 
@@ -81,6 +107,7 @@ public:
 private:
     friend class Object;
     friend class World;
+    friend class TransformObserver;
     void MarkDirty();
     glm::quat ParentRotation() const;
 
@@ -92,6 +119,7 @@ private:
     glm::vec3 _localScale{1.0f};
     mutable glm::mat4 _world{1.0f};
     mutable bool _dirty = true;
+    TransformObserver* _observers = nullptr;
 
     static inline std::atomic<uint64_t> s_changeCount{0};
 };

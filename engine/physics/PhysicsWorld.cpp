@@ -1,8 +1,11 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -10,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/RecycledBlocks.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -25,7 +29,47 @@ struct JointProxy;
 // What a Bullet collision object's user pointer points at.
 enum ProxyKind : int { kColliderObject = 1, kBodyObject = 2 };
 
-struct ColliderProxy {
+// The transforms that moved since the last sync, each proxy once. Moves may come from the job
+// workers (objects turned to the camera), so the list takes a lock.
+struct MovedList {
+    std::atomic_flag lock = ATOMIC_FLAG_INIT;
+    std::vector<struct MoveWatch*> items;
+};
+
+struct MoveWatch : TransformObserver {
+    MovedList* list = nullptr;
+    std::atomic<bool> queued{false};
+    bool isBody = false;
+
+    MoveWatch() = default;
+    MoveWatch(const MoveWatch&) = delete;
+    MoveWatch& operator=(const MoveWatch&) = delete;
+
+    void TransformChanged() override {
+        if (!list || queued.exchange(true, std::memory_order_acq_rel)) return;
+        while (list->lock.test_and_set(std::memory_order_acquire)) {
+        }
+        list->items.push_back(this);
+        list->lock.clear(std::memory_order_release);
+    }
+    // Hears `t`, queueing itself on `moved` when it moves.
+    void Start(Transform& t, MovedList& moved) {
+        list = &moved;
+        Watch(&t);
+    }
+    void Stop() {
+        Watch(nullptr);
+        if (list && queued.exchange(false, std::memory_order_acq_rel)) {
+            while (list->lock.test_and_set(std::memory_order_acquire)) {
+            }
+            std::erase(list->items, this);
+            list->lock.clear(std::memory_order_release);
+        }
+        list = nullptr;
+    }
+};
+
+struct ColliderProxy : MoveWatch {
     Collider* collider = nullptr;
     size_t index = 0;
     // Set while the collider is part of a body's shape; otherwise it is a standalone object.
@@ -38,7 +82,7 @@ struct ColliderProxy {
     bool dirty = true;
 };
 
-struct BodyProxy {
+struct BodyProxy : MoveWatch {
     Rigidbody* rb = nullptr;
     size_t index = 0;
     std::unique_ptr<btRigidBody> body;
@@ -50,6 +94,12 @@ struct BodyProxy {
     int layer = -1;
     bool kinematic = false;
     bool dirty = true;
+    // The body's island: dynamic bodies joined through joints (kinematic ones end an island).
+    BodyProxy* islandParent = nullptr;
+    float islandSubstep = 0;
+    // Activation state kept while the body sits out another island's substeps.
+    int heldState = 0;
+    float heldDeactivation = 0;
 };
 
 struct JointProxy {
@@ -68,6 +118,51 @@ using detail::ColliderProxy;
 using detail::JointProxy;
 
 namespace {
+
+// Bullet's memory comes from recycled blocks. Its broadphase frees and makes tree nodes whenever
+// a box moves between its trees of moving and of still things (a box untouched for two substeps
+// goes to the still tree, and back when it moves), and bodies, shapes and joints of pooled
+// objects coming back into play are made again: all of it would reach the heap every frame.
+// Each block carries its size in front, since Bullet frees without one.
+constexpr std::size_t kBlockHeader = 16;
+
+void* TakeBulletBlock(size_t size, int alignment) {
+    if (alignment > int(kBlockHeader)) {
+        // Bullet asks for 16 bytes everywhere; a larger alignment takes a plain over-aligned block.
+        auto* raw = static_cast<unsigned char*>(
+            ::operator new(size + size_t(alignment), std::align_val_t(alignment)));
+        auto* header = reinterpret_cast<std::size_t*>(raw + alignment - kBlockHeader);
+        header[0] = 0;
+        header[1] = size_t(alignment);
+        return raw + alignment;
+    }
+    const std::size_t whole = size + kBlockHeader;
+    auto* header = static_cast<std::size_t*>(RecycledBlocks::Take(whole));
+    header[0] = whole;
+    return reinterpret_cast<unsigned char*>(header) + kBlockHeader;
+}
+
+void GiveBulletBlock(void* p) {
+    if (!p) return;
+    auto* header = reinterpret_cast<std::size_t*>(static_cast<unsigned char*>(p) - kBlockHeader);
+    if (header[0] == 0) {
+        const auto alignment = std::align_val_t(header[1]);
+        ::operator delete(static_cast<unsigned char*>(p) - header[1], alignment);
+        return;
+    }
+    RecycledBlocks::Give(header, header[0]);
+}
+
+// The first member of the physics world: Bullet allocates from its members on, and every block
+// it ever frees must have come from the same allocator.
+struct BulletMemory {
+    BulletMemory() {
+        [[maybe_unused]] static const bool installed = [] {
+            btAlignedAllocSetCustomAligned(TakeBulletBlock, GiveBulletBlock);
+            return true;
+        }();
+    }
+};
 
 // Unlimited rays are cut here; single precision keeps hit points exact to well under a
 // millimetre at this length (the hit fraction carries the precision, not the segment).
@@ -196,6 +291,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 // ---------------------------------------------------------------------------------------------
 
 struct PhysicsWorld::Impl {
+    BulletMemory memory;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -206,14 +302,31 @@ struct PhysicsWorld::Impl {
     // Taken out (no Bullet objects left), kept for the next AddCollider.
     std::vector<std::unique_ptr<ColliderProxy>> freeColliders;
     std::vector<std::unique_ptr<BodyProxy>> bodies;
+    std::vector<std::unique_ptr<BodyProxy>> freeBodies;
     std::vector<std::unique_ptr<JointProxy>> joints;
+    std::vector<std::unique_ptr<JointProxy>> freeJoints;
+    // Kept from call to call so that neither allocates once grown.
+    std::vector<Collider*> ownColliders;
+    std::vector<glm::vec3> partOffsets;
     uint32_t collisionMask[Layers::Count];
     bool structureDirty = false;
-    uint64_t syncedChanges = ~uint64_t(0);
+    detail::MovedList moved;
+    // The moved list taken by a sync (swapped with moved.items, so neither allocates for long).
+    std::vector<detail::MoveWatch*> syncing;
     bool reportedNonFinite = false;
     static constexpr float kNoLimit = 1e30f;
-    float longestSubstep = kNoLimit;
     int lastSubsteps = 1;
+
+    // Islands step at their own rate: a group is every island that needs the same number of
+    // substeps; bodies on no stiff joint make the group of the fixed step's own rate.
+    struct Group {
+        int substeps = 1;
+        btAlignedObjectArray<btRigidBody*> bodies;
+        std::vector<BodyProxy*> members;
+    };
+    std::vector<Group> groups;
+    size_t groupCount = 0;
+    btAlignedObjectArray<btRigidBody*> allBodies;
 
     struct KinematicMove {
         btRigidBody* body;
@@ -223,6 +336,9 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         world.setGravity(btVector3(0, -9.81f, 0));
+        // Only what is awake is boxed again each substep; moved colliders and teleported bodies
+        // are boxed in Sync.
+        world.setForceUpdateAllAabbs(false);
         std::fill(std::begin(collisionMask), std::end(collisionMask), ~0u);
     }
 
@@ -309,6 +425,8 @@ struct PhysicsWorld::Impl {
                                         btCollisionObject::CF_NO_CONTACT_RESPONSE);
         p.object->setUserPointer(&p);
         p.object->setUserIndex(detail::kColliderObject);
+        // Static, as Bullet keeps its static bodies: it meets only what is awake.
+        p.object->setActivationState(ISLAND_SLEEPING);
         p.layer = LayerOf(c);
         p.matrix = c.GetTransform().LocalToWorldMatrix();
         world.addCollisionObject(p.object.get(), GroupBit(p.layer), Mask(p.layer));
@@ -324,7 +442,8 @@ struct PhysicsWorld::Impl {
         const glm::quat toLocal = glm::inverse(rotation);
 
         btCollisionShape* shape = nullptr;
-        std::vector<glm::vec3> offsets;
+        std::vector<glm::vec3>& offsets = partOffsets;
+        offsets.clear();
         for (ColliderProxy* p : b.parts) {
             const WorldShape s = p->collider->GetWorldShape();
             p->shape = MakeShape(s);
@@ -473,12 +592,40 @@ struct PhysicsWorld::Impl {
             if (p->dirty) PlaceCollider(*p);
         for (auto& b : bodies)
             if (b->dirty) BuildBody(*b);
-        longestSubstep = kNoLimit;
-        for (auto& j : joints) {
+        for (auto& j : joints)
             if (j->dirty || !j->constraint) BuildJoint(*j);
-            if (j->constraint) longestSubstep = std::min(longestSubstep, LongestSubstep(*j));
-        }
+        BuildIslands();
         structureDirty = false;
+    }
+
+    static BodyProxy* IslandOf(BodyProxy* b) {
+        while (b->islandParent != b) {
+            b->islandParent = b->islandParent->islandParent;
+            b = b->islandParent;
+        }
+        return b;
+    }
+
+    // Joints make islands of the dynamic bodies they connect; each island keeps the longest
+    // substep its stiffest joint allows (kNoLimit: no spring needs substeps).
+    void BuildIslands() {
+        for (auto& b : bodies) {
+            b->islandParent = b.get();
+            b->islandSubstep = kNoLimit;
+        }
+        for (auto& j : joints) {
+            if (!j->constraint) continue;
+            BodyProxy* a = j->a && !j->a->kinematic ? IslandOf(j->a) : nullptr;
+            BodyProxy* b = j->b && !j->b->kinematic ? IslandOf(j->b) : nullptr;
+            if (a && b && a != b) b->islandParent = a;
+        }
+        for (auto& j : joints) {
+            if (!j->constraint) continue;
+            BodyProxy* end = j->a && !j->a->kinematic ? j->a : j->b && !j->b->kinematic ? j->b : nullptr;
+            if (!end) continue;
+            BodyProxy* root = IslandOf(end);
+            root->islandSubstep = std::min(root->islandSubstep, LongestSubstep(*j));
+        }
     }
 
     // The longest substep a spring stays exact and stable at. Bullet's solver softens a spring
@@ -499,9 +646,49 @@ struct PhysicsWorld::Impl {
 
     // --- Sync ---
 
+    void SyncCollider(ColliderProxy& p) {
+        if (!p.object) return; // a part of a body, or not placed yet: placing reads the transform
+        const Collider& c = *p.collider;
+        const glm::mat4& m = c.GetTransform().LocalToWorldMatrix();
+        if (m == p.matrix) return;
+        p.matrix = m;
+        const WorldShape s = c.GetWorldShape();
+        if (!SameDimensions(s, p.built)) {
+            PlaceCollider(p);
+            return;
+        }
+        p.object->setWorldTransform(Pose(s.center, s.rotation));
+        world.updateSingleAabb(p.object.get());
+    }
+
+    // False when the body had to be taken out (its shape changed size).
+    bool SyncBody(BodyProxy& b) {
+        if (!b.body) return true;
+        const Transform& t = b.rb->GetTransform();
+        const glm::mat4& m = t.LocalToWorldMatrix();
+        if (m == b.matrix) return true;
+        b.matrix = m;
+        for (ColliderProxy* p : b.parts)
+            if (!SameDimensions(p->collider->GetWorldShape(), p->built)) {
+                TakeOutBody(b);
+                return false;
+            }
+        btRigidBody& body = *b.body;
+        const btTransform pose = Pose(t.Position(), t.Rotation());
+        // Kinematic: only the current pose; the step starts from the interpolation pose
+        // (where the last step left it), so its velocity stays right.
+        body.setWorldTransform(pose);
+        if (!b.kinematic) { // a dynamic body whose transform was set: a teleport
+            body.setInterpolationWorldTransform(pose);
+            body.activate(true);
+        }
+        world.updateSingleAabb(&body);
+        return true;
+    }
+
+    // Only what moved since the last sync is looked at: every collider and body hears its own
+    // transform, so a query after a few moves costs those few, not the whole scene.
     void Sync(bool forStep) {
-        const uint64_t changes = Transform::ChangeCount();
-        if (!forStep && !structureDirty && changes == syncedChanges) return;
         if (forStep) {
             // Layers change without notice; bodies and colliders pick up new ones per step (ray
             // casts read layers directly).
@@ -510,60 +697,142 @@ struct PhysicsWorld::Impl {
             for (auto& b : bodies)
                 if (b->body && LayerOf(*b->rb) != b->layer) TakeOutBody(*b);
         }
+        while (moved.lock.test_and_set(std::memory_order_acquire)) {
+        }
+        syncing.swap(moved.items);
+        moved.lock.clear(std::memory_order_release);
         if (structureDirty) Rebuild();
-        for (auto& p : colliders) {
-            if (!p->object) continue;
-            const Collider& c = *p->collider;
-            const glm::mat4& m = c.GetTransform().LocalToWorldMatrix();
-            if (m == p->matrix) continue;
-            p->matrix = m;
-            const WorldShape s = c.GetWorldShape();
-            if (!SameDimensions(s, p->built)) {
-                PlaceCollider(*p);
-                continue;
-            }
-            p->object->setWorldTransform(Pose(s.center, s.rotation));
-            world.updateSingleAabb(p->object.get());
-        }
+        // Workers queue their moves in whatever order they run; Bullet's pairs and contacts
+        // follow the order boxes are updated in, so sync in registration order.
+        std::sort(syncing.begin(), syncing.end(), [](const detail::MoveWatch* a, const detail::MoveWatch* b) {
+            const auto key = [](const detail::MoveWatch* w) {
+                return std::pair(w->isBody, w->isBody ? static_cast<const BodyProxy*>(w)->index
+                                                      : static_cast<const ColliderProxy*>(w)->index);
+            };
+            return key(a) < key(b);
+        });
         bool rebuilt = false;
-        for (auto& b : bodies) {
-            if (!b->body) continue;
-            const Transform& t = b->rb->GetTransform();
-            const glm::mat4& m = t.LocalToWorldMatrix();
-            if (m == b->matrix) continue;
-            b->matrix = m;
-            bool resized = false;
-            for (ColliderProxy* p : b->parts)
-                if (!SameDimensions(p->collider->GetWorldShape(), p->built)) resized = true;
-            if (resized) {
-                TakeOutBody(*b);
-                rebuilt = true;
-                continue;
-            }
-            btRigidBody& body = *b->body;
-            const btTransform pose = Pose(t.Position(), t.Rotation());
-            // Kinematic: only the current pose; the step starts from the interpolation pose
-            // (where the last step left it), so its velocity stays right.
-            body.setWorldTransform(pose);
-            if (!b->kinematic) { // a dynamic body whose transform was set: a teleport
-                body.setInterpolationWorldTransform(pose);
-                body.activate(true);
-            }
-            world.updateSingleAabb(&body);
+        for (detail::MoveWatch* w : syncing) {
+            w->queued.store(false, std::memory_order_release);
+            if (w->isBody)
+                rebuilt |= !SyncBody(static_cast<BodyProxy&>(*w));
+            else
+                SyncCollider(static_cast<ColliderProxy&>(*w));
         }
+        syncing.clear();
         if (rebuilt) Rebuild();
-        syncedChanges = Transform::ChangeCount();
     }
 
+    int SubstepsFor(float dt, int minSubsteps, float longest) const {
+        int substeps = minSubsteps;
+        if (longest < kNoLimit) substeps = std::max(substeps, int(std::ceil(dt / longest - 1e-3f)));
+        return std::clamp(substeps, 1, kMaxSubsteps);
+    }
+
+    // Sorts the working dynamic bodies into groups by the substeps their island needs.
+    void PlanGroups(float dt, int minSubsteps) {
+        for (size_t g = 0; g < groupCount; ++g) {
+            groups[g].bodies.resize(0);
+            groups[g].members.clear();
+        }
+        groupCount = 0;
+        for (auto& b : bodies) {
+            if (!b->body || b->kinematic) continue;
+            const int n = SubstepsFor(dt, minSubsteps, IslandOf(b.get())->islandSubstep);
+            size_t g = 0;
+            while (g < groupCount && groups[g].substeps != n)
+                ++g;
+            if (g == groupCount) {
+                if (groups.size() == groupCount) groups.emplace_back();
+                groups[g].substeps = n;
+                ++groupCount;
+            }
+            groups[g].bodies.push_back(b->body.get());
+            groups[g].members.push_back(b.get());
+        }
+    }
+
+    // `substeps` steps of dt / substeps for the bodies in `group` (null: every body).
+    void RunSubsteps(float dt, int substeps, const Group* group) {
+        const float h = dt / float(substeps);
+        for (int s = 0; s < substeps; ++s) {
+            // Kinematic bodies move over this substep's share of the step; Bullet takes their
+            // velocity from the interpolation pose to the world pose.
+            const float f0 = float(s) / float(substeps), f1 = float(s + 1) / float(substeps);
+            for (const KinematicMove& m : moves) {
+                m.body->setInterpolationWorldTransform(Lerp(m, f0));
+                m.body->setWorldTransform(Lerp(m, f1));
+            }
+            // Bullet clears forces after each call: give them again on every substep.
+            auto push = [](BodyProxy& b) {
+                const Rigidbody& rb = *b.rb;
+                const glm::vec3 force = rb._pendingForce + rb._pendingAcceleration * rb._mass;
+                if (force != glm::vec3(0.0f)) {
+                    b.body->applyCentralForce(ToBt(force));
+                    b.body->activate(true);
+                }
+            };
+            if (group) {
+                for (BodyProxy* b : group->members)
+                    push(*b);
+                KeepHeldInPlay(*group);
+            } else {
+                for (auto& b : bodies)
+                    if (b->body && !b->kinematic) push(*b);
+            }
+            world.stepSimulation(h, 0);
+        }
+    }
+
+    // The broadphase moves a box that has not been touched for two steps to its tree of still
+    // things, and back (freeing and making tree nodes) when it moves again: the bodies sitting
+    // out would go there and back every frame. Touching their boxes, unchanged, keeps them.
+    void KeepHeldInPlay(const Group& running) {
+        for (size_t g = 0; g < groupCount; ++g) {
+            if (&groups[g] == &running) continue;
+            for (BodyProxy* b : groups[g].members) {
+                btRigidBody& body = *b->body;
+                btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+                if (proxy && body.getActivationState() == DISABLE_SIMULATION)
+                    broadphase.setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, &dispatcher);
+            }
+        }
+    }
+
+    static btTransform Lerp(const KinematicMove& m, float f) {
+        btTransform x;
+        x.setOrigin(m.from.getOrigin().lerp(m.to.getOrigin(), f));
+        x.setRotation(m.from.getRotation().slerp(m.to.getRotation(), f));
+        return x;
+    }
+
+    // Keeps the group's awake bodies out of the simulation (hold) or lets them back in as they were.
+    static void Hold(Group& group, bool hold) {
+        for (BodyProxy* b : group.members) {
+            btRigidBody& body = *b->body;
+            if (hold) {
+                b->heldState = body.getActivationState();
+                if (b->heldState == ISLAND_SLEEPING || b->heldState == DISABLE_SIMULATION) continue;
+                b->heldDeactivation = body.getDeactivationTime();
+                body.forceActivationState(DISABLE_SIMULATION);
+            } else if (body.getActivationState() == DISABLE_SIMULATION &&
+                       b->heldState != DISABLE_SIMULATION) {
+                body.forceActivationState(b->heldState);
+                body.setDeactivationTime(b->heldDeactivation);
+            }
+        }
+    }
+
+    // Stepping the whole world at the rate of its stiffest spring would cost every body eight
+    // substeps for one rope. Instead each group takes its own substeps while every body outside
+    // it sits out: Bullet integrates only the bodies in its non-static list, and a body held in
+    // DISABLE_SIMULATION is neither integrated nor woken, yet still meets the group's bodies in
+    // contacts with its mass. So a rope substeps against a car or crate standing where the
+    // car's own step left it, and the car feels the rope's pushes in its next step.
     void Step(float dt, int minSubsteps) {
         Sync(true);
         if (!(dt > 0)) return;
-        int substeps = minSubsteps;
-        if (longestSubstep < kNoLimit)
-            substeps = std::max(substeps, int(std::ceil(dt / longestSubstep - 1e-3f)));
-        substeps = std::clamp(substeps, 1, kMaxSubsteps);
-        lastSubsteps = substeps;
-        const float h = dt / float(substeps);
+        PlanGroups(dt, minSubsteps);
         moves.clear();
         for (auto& b : bodies) {
             if (!b->body || !b->kinematic) continue;
@@ -571,25 +840,33 @@ struct PhysicsWorld::Impl {
             const btTransform& to = b->body->getWorldTransform();
             if (!(from == to)) moves.push_back({b->body.get(), from, to});
         }
-        for (int s = 0; s < substeps; ++s) {
-            const float f = float(s + 1) / float(substeps);
-            for (const KinematicMove& m : moves) {
-                btTransform x;
-                x.setOrigin(m.from.getOrigin().lerp(m.to.getOrigin(), f));
-                x.setRotation(m.from.getRotation().slerp(m.to.getRotation(), f));
-                m.body->setWorldTransform(x);
+        lastSubsteps = minSubsteps;
+        if (groupCount <= 1) {
+            lastSubsteps = groupCount == 1 ? groups[0].substeps : std::clamp(minSubsteps, 1, kMaxSubsteps);
+            RunSubsteps(dt, lastSubsteps, nullptr);
+        } else {
+            btAlignedObjectArray<btRigidBody*>& listed = world.getNonStaticRigidBodies();
+            allBodies.resize(0);
+            for (int i = 0; i < listed.size(); ++i)
+                allBodies.push_back(listed[i]);
+            for (size_t g = 0; g < groupCount; ++g) {
+                Group& group = groups[g];
+                lastSubsteps = std::max(lastSubsteps, group.substeps);
+                for (size_t o = 0; o < groupCount; ++o)
+                    if (o != g) Hold(groups[o], true);
+                listed.resize(0);
+                for (int i = 0; i < group.bodies.size(); ++i)
+                    listed.push_back(group.bodies[i]);
+                RunSubsteps(dt, group.substeps, &group);
+                // Bullet boxes a body before it moves: box the group where it ended for the next.
+                for (int i = 0; i < group.bodies.size(); ++i)
+                    world.updateSingleAabb(group.bodies[i]);
+                for (size_t o = 0; o < groupCount; ++o)
+                    if (o != g) Hold(groups[o], false);
             }
-            // Bullet clears forces after each call: give them again on every substep.
-            for (auto& b : bodies) {
-                if (!b->body || b->kinematic) continue;
-                const Rigidbody& rb = *b->rb;
-                const glm::vec3 force = rb._pendingForce + rb._pendingAcceleration * rb._mass;
-                if (force != glm::vec3(0.0f)) {
-                    b->body->applyCentralForce(ToBt(force));
-                    b->body->activate(true);
-                }
-            }
-            world.stepSimulation(h, 0);
+            listed.resize(0);
+            for (int i = 0; i < allBodies.size(); ++i)
+                listed.push_back(allBodies[i]);
         }
         for (auto& b : bodies) {
             Rigidbody& rb = *b->rb;
@@ -603,7 +880,11 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             Transform& t = rb.GetTransform();
+            // The body need not hear its own move (what hangs below it still does).
+            detail::MovedList* list = b->list;
+            b->list = nullptr;
             t.SetPositionAndRotation(ToGlm(x.getOrigin()), ToGlm(x.getRotation()));
+            b->list = list;
             b->matrix = t.LocalToWorldMatrix();
         }
         // The next query looks again: triggers and children ride along with the bodies.
@@ -727,9 +1008,14 @@ void PhysicsWorld::AddCollider(Collider& c) {
     } else {
         p = std::move(m.freeColliders.back());
         m.freeColliders.pop_back();
-        *p = ColliderProxy{};
+        p->body = nullptr;
+        p->built = WorldShape{};
+        p->matrix = glm::mat4(0.0f);
+        p->layer = -1;
+        p->dirty = true;
     }
     p->collider = &c;
+    p->Start(c.GetTransform(), m.moved);
     p->index = m.colliders.size();
     c._proxy.set(p.get());
     m.colliders.push_back(std::move(p));
@@ -741,6 +1027,8 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     if (!p) return;
     Impl& m = *_impl;
     m.TakeOutCollider(*p);
+    p->Stop();
+    p->collider = nullptr;
     c._proxy.set(nullptr);
     const size_t i = p->index;
     if (i + 1 != m.colliders.size()) {
@@ -763,14 +1051,23 @@ void PhysicsWorld::ColliderChanged(Collider& c) {
 void PhysicsWorld::AddBody(Rigidbody& rb) {
     if (rb._proxy.get()) return;
     Impl& m = *_impl;
-    auto b = std::make_unique<BodyProxy>();
+    std::unique_ptr<BodyProxy> b;
+    if (m.freeBodies.empty()) {
+        b = std::make_unique<BodyProxy>();
+    } else {
+        b = std::move(m.freeBodies.back());
+        m.freeBodies.pop_back();
+    }
     b->rb = &rb;
+    b->isBody = true;
+    b->Start(rb.GetTransform(), m.moved);
     b->index = m.bodies.size();
     rb._proxy.set(b.get());
     m.bodies.push_back(std::move(b));
     m.structureDirty = true;
     // The object's colliders become parts of the body.
-    std::vector<Collider*> own;
+    std::vector<Collider*>& own = m.ownColliders;
+    own.clear();
     rb.GetObject().GetComponents(own);
     for (Collider* c : own)
         if (ColliderProxy* p = c->_proxy.get()) p->dirty = true;
@@ -781,6 +1078,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     if (!b) return;
     Impl& m = *_impl;
     m.TakeOutBody(*b);
+    b->Stop();
     // Its colliders stay, as static ones.
     for (ColliderProxy* p : b->parts) {
         p->body = nullptr;
@@ -792,6 +1090,19 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
         std::swap(m.bodies[i], m.bodies.back());
         m.bodies[i]->index = i;
     }
+    // Kept, with its lists' room, for the next AddBody.
+    b->rb = nullptr;
+    b->parts.clear();
+    b->joints.clear();
+    b->matrix = glm::mat4(0.0f);
+    b->layer = -1;
+    b->kinematic = false;
+    b->dirty = true;
+    b->islandParent = nullptr;
+    b->islandSubstep = 0;
+    b->heldState = 0;
+    b->heldDeactivation = 0;
+    m.freeBodies.push_back(std::move(m.bodies.back()));
     m.bodies.pop_back();
     m.structureDirty = true;
 }
@@ -827,7 +1138,14 @@ void PhysicsWorld::ReadBodyVelocity(const Rigidbody& rb, glm::vec3& linear, glm:
 void PhysicsWorld::AddJoint(SpringJoint& j) {
     if (j._proxy.get()) return;
     Impl& m = *_impl;
-    auto p = std::make_unique<JointProxy>();
+    std::unique_ptr<JointProxy> p;
+    if (m.freeJoints.empty()) {
+        p = std::make_unique<JointProxy>();
+    } else {
+        p = std::move(m.freeJoints.back());
+        m.freeJoints.pop_back();
+        p->dirty = true;
+    }
     p->joint = &j;
     p->index = m.joints.size();
     j._proxy.set(p.get());
@@ -846,6 +1164,8 @@ void PhysicsWorld::RemoveJoint(SpringJoint& j) {
         std::swap(m.joints[i], m.joints.back());
         m.joints[i]->index = i;
     }
+    p->joint = nullptr;
+    m.freeJoints.push_back(std::move(m.joints.back()));
     m.joints.pop_back();
 }
 

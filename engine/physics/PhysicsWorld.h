@@ -21,15 +21,22 @@ class SpringJoint;
 // on first use (the first collider, body or query) and gone with the World, after every object.
 // Its "Physics" entry steps it in the FixedUpdate phase, right after FixedComponents.
 //
-// Each fixed step (0.02 s of scaled time) is simulated in equal substeps (see MinSubsteps). Before
-// the step, kinematic bodies and static colliders take their poses from their transforms
-// (kinematic bodies move along a straight line over the substeps); after it, dynamic bodies
-// write theirs back. Queries see the transforms as they are at the moment of the query.
+// Each fixed step (0.02 s of scaled time) is simulated in equal substeps (see MinSubsteps), island
+// by island: dynamic bodies joined through joints make an island (a kinematic body ends one), and
+// only an island with a stiff spring takes more substeps than the rest. Before the step,
+// kinematic bodies and static colliders take their poses from their transforms (kinematic bodies
+// move along a straight line over the substeps); after it, dynamic bodies write theirs back.
+// Queries see the transforms as they are at the moment of the query; they resync only the
+// colliders and bodies whose transforms changed since the last one.
 //
 // Layers: bodies and colliders collide unless their layers were set apart with
 // IgnoreLayerCollision; ray casts test the layers in their mask. A ray that starts inside a
 // collider does not hit that collider. Colliders that are not working (inactive object or
 // disabled component) take no part in anything.
+//
+// From the first physics world on, Bullet takes its memory from RecycledBlocks: once play has
+// warmed up, objects leaving play and coming back, and boxes moving between the broadphase's
+// trees, allocate nothing.
 class PhysicsWorld {
 public:
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -44,13 +51,14 @@ public:
     // Metres per second squared; (0, -9.81, 0) by default.
     glm::vec3 Gravity() const;
     void SetGravity(const glm::vec3& gravity);
-    // Each fixed step runs in equal substeps: at least MinSubsteps() [Limits: 1..32; default 1],
-    // and as many as the stiffest spring joint needs to stay exact and stable (a spring of k N/m
-    // and damper c on bodies of m kg needs substeps no longer than min(0.25 sqrt(m / k), m / 4c):
-    // the rope's 100 N/m, 10 Ns/m on 0.1 kg links get 8 substeps of 2.5 ms), at most 32.
+    // Each island runs the fixed step in equal substeps: at least MinSubsteps() [Limits: 1..32;
+    // default 1], and as many as its stiffest spring joint needs to stay exact and stable (a
+    // spring of k N/m and damper c on bodies of m kg needs substeps no longer than
+    // min(0.25 sqrt(m / k), m / 4c): the rope's 100 N/m, 10 Ns/m on 0.1 kg links get 8 substeps
+    // of 2.5 ms), at most 32. Bodies on no such island take MinSubsteps().
     int MinSubsteps() const { return _minSubsteps; }
     void SetMinSubsteps(int substeps);
-    // The substeps of the latest step.
+    // The most substeps any island took in the latest step.
     int LastSubsteps() const;
     // Bodies and colliders on layers a and b (0..31) pass through each other while ignored.
     void IgnoreLayerCollision(int a, int b, bool ignore = true);

@@ -66,4 +66,45 @@ TEST_F(TransformTest, EulerAnglesRoundTrip) {
     }
 }
 
+// The observer of a transform hears every change of its world pose that it has not read yet,
+// through any ancestor, and nothing once it stops watching or the transform is gone.
+struct CountingObserver final : engine::TransformObserver {
+    int heard = 0;
+    void TransformChanged() override { ++heard; }
+};
+
+TEST_F(TransformTest, ObserversHearChangesOfTheWorldPose) {
+    Object& grand = Make("grand");
+    Object& parent = Make("parent", &grand);
+    Object& child = Make("child", &parent);
+    CountingObserver seen;
+    seen.Watch(&child.GetTransform());
+    (void)child.GetTransform().Position(); // read: clean
+    child.GetTransform().SetLocalPosition({1, 0, 0});
+    EXPECT_EQ(seen.heard, 1);
+    (void)child.GetTransform().Position();
+    grand.GetTransform().SetLocalScale({2, 2, 2});
+    EXPECT_EQ(seen.heard, 2);
+    grand.GetTransform().SetLocalPosition({0, 1, 0}); // unread since: already told
+    EXPECT_EQ(seen.heard, 2);
+    (void)child.GetTransform().Position();
+    parent.GetTransform().SetParent(nullptr);
+    EXPECT_EQ(seen.heard, 3);
+    ExpectNear(child.GetTransform().Position(), {2, 1, 0});
+    seen.Watch(nullptr);
+    child.GetTransform().SetLocalPosition({0, 0, 0});
+    EXPECT_EQ(seen.heard, 3);
+
+    CountingObserver first, second;
+    first.Watch(&child.GetTransform());
+    second.Watch(&child.GetTransform());
+    child.GetTransform().SetLocalPosition({1, 1, 1});
+    EXPECT_EQ(first.heard, 1);
+    EXPECT_EQ(second.heard, 1);
+    world().Destroy(child);
+    StepFrames(1);
+    EXPECT_EQ(first.Watched(), nullptr); // the transform went first
+    EXPECT_EQ(second.Watched(), nullptr);
+}
+
 } // namespace
