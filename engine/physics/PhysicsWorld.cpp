@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -293,6 +294,9 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 struct PhysicsWorld::Impl {
     BulletMemory memory;
     btDefaultCollisionConfiguration config;
+    // Bullet leaves spheres against boxes to its general convex test (GJK, then EPA for every
+    // overlap), which is most of a rope's cost where its links lie on floors and stations.
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -335,6 +339,9 @@ struct PhysicsWorld::Impl {
     std::vector<KinematicMove> moves;
 
     Impl() {
+        boxSphere.m_swapped = true;
+        dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+        dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
         world.setGravity(btVector3(0, -9.81f, 0));
         // Only what is awake is boxed again each substep; moved colliders and teleported bodies
         // are boxed in Sync.
