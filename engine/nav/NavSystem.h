@@ -55,6 +55,8 @@ public:
     bool BuildNow(NavSurface& s);
     void RequestUpdate(NavSurface& s);
     bool IsBuilding(const NavSurface& s) const;
+    // The surface in charge has a build under way.
+    bool IsBuilding() const { return Active() && IsBuilding(*Active()); }
     uint32_t BuildCount(const NavSurface& s) const;
     // Tiles run through Recast by the builds put in place for `s`, counted from 0.
     uint32_t TilesBuilt(const NavSurface& s) const;
