@@ -353,39 +353,60 @@ std::vector<TileWork> PlanTiles(const NavBuildInput& in, const rcConfig& cfg, st
     const float tw = s.TileWidth();
     const float pad = float(cfg.borderSize) * cfg.cs;
     auto clampX = [](float v) { return std::clamp(v, -kNavWorldHalfExtent, kNavWorldHalfExtent); };
-    // The tiles a box in the xz-plane reaches, borders included; empty when it lies outside the world.
-    auto range = [&](float x0, float z0, float x1, float z1, int r[4]) {
-        x0 = clampX(x0 - pad), z0 = clampX(z0 - pad), x1 = clampX(x1 + pad), z1 = clampX(z1 + pad);
+    // The tiles a box in the xz-plane reaches (their borders of `margin` metres included); false
+    // when it lies outside the world.
+    auto range = [&](float x0, float z0, float x1, float z1, float margin, int r[4]) {
+        x0 = clampX(x0 - margin), z0 = clampX(z0 - margin), x1 = clampX(x1 + margin), z1 = clampX(z1 + margin);
         r[0] = int(std::floor(x0 / tw)), r[1] = int(std::floor(z0 / tw));
         r[2] = int(std::ceil(x1 / tw)) - 1, r[3] = int(std::ceil(z1 / tw)) - 1;
         return x0 < x1 && z0 < z1;
     };
     std::map<NavTileCoord, TileWork> tiles;
     const int nt = int(in.tris.size() / 3);
-    for (int t = 0; t < nt; ++t) {
+    auto bounds = [&](int t, float& x0, float& z0, float& x1, float& z1) {
         const float* v[3];
         for (int k = 0; k < 3; ++k)
             v[k] = &in.verts[size_t(in.tris[size_t(t * 3 + k)]) * 3];
-        const float x0 = std::min({v[0][0], v[1][0], v[2][0]}), x1 = std::max({v[0][0], v[1][0], v[2][0]});
-        const float z0 = std::min({v[0][2], v[1][2], v[2][2]}), z1 = std::max({v[0][2], v[1][2], v[2][2]});
-        int r[4];
+        x0 = std::min({v[0][0], v[1][0], v[2][0]}), x1 = std::max({v[0][0], v[1][0], v[2][0]});
+        z0 = std::min({v[0][2], v[1][2], v[2][2]}), z1 = std::max({v[0][2], v[1][2], v[2][2]});
         // A triangle standing on edge (a wall's side) has no extent to speak of: it still counts.
-        if (!range(x0, z0, std::max(x1, x0 + 1e-4f), std::max(z1, z0 + 1e-4f), r)) continue;
+        x1 = std::max(x1, x0 + 1e-4f), z1 = std::max(z1, z0 + 1e-4f);
+    };
+    // A tile is made where there is ground inside it; ground that only reaches into its border
+    // makes no polygons of its own.
+    for (int t = 0; t < nt; ++t) {
+        float x0, z0, x1, z1;
+        bounds(t, x0, z0, x1, z1);
+        int r[4];
+        if (!range(x0, z0, x1, z1, 0.0f, r)) continue;
         for (int ty = r[1]; ty <= r[3]; ++ty)
             for (int tx = r[0]; tx <= r[2]; ++tx) {
                 TileWork& w = tiles[{tx, ty}];
-                if (w.tris.empty()) {
-                    w.coord = {tx, ty};
-                    PushSettings(s, w.coord, w.inputs);
-                    if (tiles.size() > size_t(kNavMaxTiles)) {
-                        error = "navigation build: the walkable area needs more than " +
-                                std::to_string(kNavMaxTiles) + " tiles";
-                        return {};
-                    }
+                if (!w.inputs.empty()) continue;
+                if (tiles.size() > size_t(kNavMaxTiles)) {
+                    error = "navigation build: the walkable area needs more than " + std::to_string(kNavMaxTiles) +
+                            " tiles";
+                    return {};
                 }
+                w.coord = {tx, ty};
+                PushSettings(s, w.coord, w.inputs);
+            }
+    }
+    for (int t = 0; t < nt; ++t) {
+        float x0, z0, x1, z1;
+        bounds(t, x0, z0, x1, z1);
+        int r[4];
+        if (!range(x0, z0, x1, z1, pad, r)) continue;
+        for (int ty = r[1]; ty <= r[3]; ++ty)
+            for (int tx = r[0]; tx <= r[2]; ++tx) {
+                auto at = tiles.find({tx, ty});
+                if (at == tiles.end()) continue;
+                TileWork& w = at->second;
                 w.tris.push_back(t);
-                for (int k = 0; k < 3; ++k)
-                    w.inputs.insert(w.inputs.end(), v[k], v[k] + 3);
+                for (int k = 0; k < 3; ++k) {
+                    const float* v = &in.verts[size_t(in.tris[size_t(t * 3 + k)]) * 3];
+                    w.inputs.insert(w.inputs.end(), v, v + 3);
+                }
             }
     }
     for (int i = 0; i < int(in.obstacles.size()); ++i) {
@@ -397,7 +418,7 @@ std::vector<TileWork> PlanTiles(const NavBuildInput& in, const rcConfig& cfg, st
             z0 = std::min(z0, o.outline[k * 3 + 2]), z1 = std::max(z1, o.outline[k * 3 + 2]);
         }
         int r[4];
-        if (!range(x0, z0, x1, z1, r)) continue;
+        if (!range(x0, z0, x1, z1, pad, r)) continue;
         for (int ty = r[1]; ty <= r[3]; ++ty)
             for (int tx = r[0]; tx <= r[2]; ++tx) {
                 auto at = tiles.find({tx, ty});
