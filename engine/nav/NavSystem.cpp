@@ -151,10 +151,7 @@ void NavSystem::Remove(NavSurface& s) {
     ReplaceAgents();
     _buildCount = 0;
     _tilesBuilt = 0;
-    if (NavSurface* next = Active()) {
-        _buildCount = 0;
-        RequestUpdate(*next);
-    }
+    if (NavSurface* next = Active()) RequestUpdate(*next);
 }
 
 NavBuildInput NavSystem::Snapshot(const NavSurface& s) const {
