@@ -1,5 +1,5 @@
-// Navigation costs: a full mesh build, the main thread's share of a background update, and the
-// crowd's per-frame update.
+// Navigation costs: a full mesh build, a rebuild after one obstacle moves, the main thread's share
+// of a background update, and the crowd's per-frame update at growing crowd sizes.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,7 @@
 #include "engine/nav/NavObstacle.h"
 #include "engine/nav/NavSurface.h"
 #include "engine/nav/NavWalkable.h"
+#include "tests/common/AllocCounter.h"
 
 namespace {
 
@@ -24,22 +25,28 @@ struct Garage {
     std::unique_ptr<engine::World> world =
         std::make_unique<engine::World>(std::make_unique<engine::VirtualClock>(1.0 / 60));
     engine::NavSurface* surface = nullptr;
+    std::vector<engine::NavObstacle*> obstacles;
     std::mt19937 rng{7};
 
-    Garage() {
-        world->CreateObject("Floor").AddComponent<engine::NavWalkable>().size = {60, 0, 60};
-        std::uniform_real_distribution<float> place(-27.0f, 27.0f), extent(1.0f, 4.0f), yaw(0.0f, 90.0f);
+    explicit Garage(float side = 60.0f) {
+        world->CreateObject("Floor").AddComponent<engine::NavWalkable>().size = {side, 0, side};
+        const float reach = side * 0.5f - 3.0f;
+        std::uniform_real_distribution<float> place(-reach, reach), extent(1.0f, 4.0f), yaw(0.0f, 90.0f);
         for (int i = 0; i < 30; ++i) {
             engine::Object& o = world->CreateObject("Obstacle");
             o.GetTransform().SetPosition({place(rng), 1.0f, place(rng)});
             o.GetTransform().SetEulerAngles({0.0f, i % 3 == 0 ? yaw(rng) : 0.0f, 0.0f});
-            o.AddComponent<engine::NavObstacle>().SetSize({extent(rng), 2.0f, extent(rng)});
+            auto& obstacle = o.AddComponent<engine::NavObstacle>();
+            obstacle.SetSize({extent(rng), 2.0f, extent(rng)});
+            obstacles.push_back(&obstacle);
         }
         surface = &world->CreateObject("Navigation").AddComponent<engine::NavSurface>();
+        // The first mesh comes from the background; on the virtual clock it is in after a frame.
+        world->Step();
     }
 
-    glm::vec3 RandomPointOnMesh() {
-        std::uniform_real_distribution<float> place(-28.0f, 28.0f);
+    glm::vec3 RandomPointOnMesh(float reach = 28.0f) {
+        std::uniform_real_distribution<float> place(-reach, reach);
         engine::NavHit hit;
         while (!engine::NavMesh::SamplePosition({place(rng), 0.0f, place(rng)}, 2.2f, &hit)) {
         }
@@ -47,48 +54,112 @@ struct Garage {
     }
 };
 
-void BM_NavBuild60x60With30Obstacles(benchmark::State& state) {
+// Every tile built afresh on the calling thread.
+void BM_NavFullBuild60x60With30Obstacles(benchmark::State& state) {
     Garage g;
     for (auto _ : state)
         benchmark::DoNotOptimize(g.surface->BuildNow());
     state.counters["polygons"] = double(engine::NavMesh::PolygonCount());
+    state.counters["tiles"] = double(g.surface->TilesBuilt()) / double(state.iterations());
 }
-BENCHMARK(BM_NavBuild60x60With30Obstacles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavFullBuild60x60With30Obstacles)->Unit(benchmark::kMillisecond);
+
+// A level's first mesh: the surface is enabled, the mesh is built in the background and put in
+// place in the next frame. Wall time, build thread included.
+void BM_NavLevelLoadBuild(benchmark::State& state) {
+    Garage g;
+    uint32_t tiles = 0;
+    for (auto _ : state) {
+        g.surface->SetEnabled(false);
+        g.surface->SetEnabled(true);
+        g.world->Step();
+        tiles += g.surface->TilesBuilt();
+    }
+    state.counters["tiles"] = double(tiles) / double(state.iterations());
+}
+BENCHMARK(BM_NavLevelLoadBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One obstacle moves a metre (back and forth), and the update is in place a frame later. Wall
+// time, build thread included; only the tiles it touched are built again.
+void BM_NavRebuildAfterOneObstacleMoves(benchmark::State& state) {
+    Garage g;
+    engine::Transform& moved = g.obstacles[5]->GetTransform();
+    const glm::vec3 home = moved.Position();
+    const uint32_t before = g.surface->TilesBuilt();
+    bool away = false;
+    for (auto _ : state) {
+        away = !away;
+        moved.SetPosition(home + (away ? glm::vec3(1, 0, 0) : glm::vec3(0)));
+        g.surface->RequestUpdate();
+        g.world->Step();
+    }
+    state.counters["tiles"] = double(g.surface->TilesBuilt() - before) / double(state.iterations());
+}
+BENCHMARK(BM_NavRebuildAfterOneObstacleMoves)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What a background update costs the main thread: taking the snapshot when it is asked for, plus
 // the frame that puts the new mesh in place (with 30 agents moved onto it). The worker's own time
-// is left out: the benchmark sleeps while it builds.
+// is left out: the benchmark waits for it with the clock stopped.
 void BM_NavUpdateMainThreadShare(benchmark::State& state) {
     Garage g;
     for (int i = 0; i < 30; ++i)
         g.world->CreateObject("Agent").AddComponent<engine::NavAgent>().Warp(g.RandomPointOnMesh());
-    const auto t0 = std::chrono::steady_clock::now();
-    g.surface->BuildNow();
-    const auto buildTime = std::chrono::steady_clock::now() - t0;
-    int late = 0;
+    engine::Transform& moved = g.obstacles[5]->GetTransform();
+    const glm::vec3 home = moved.Position();
+    bool away = false;
     for (auto _ : state) {
+        state.PauseTiming();
+        away = !away;
+        moved.SetPosition(home + (away ? glm::vec3(1, 0, 0) : glm::vec3(0)));
+        state.ResumeTiming();
         g.surface->RequestUpdate();
         state.PauseTiming();
-        std::this_thread::sleep_for(buildTime * 3 + std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         state.ResumeTiming();
         g.world->Step();
-        state.PauseTiming();
-        if (g.surface->IsBuilding()) ++late;
-        while (g.surface->IsBuilding()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            g.world->Step();
-        }
-        state.ResumeTiming();
     }
-    state.counters["lateSwaps"] = double(late);
 }
 BENCHMARK(BM_NavUpdateMainThreadShare)->Unit(benchmark::kMicrosecond);
 
-// One frame of a crowd walking between random points on the garage floor.
+// One frame of a crowd walking between random points, at the same crowding whatever its size: the
+// floor grows with the crowd (30 agents on 60 x 60 m). Cost per agent (items) stays flat.
 void BM_NavCrowdFrame(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const float side = 60.0f * std::sqrt(float(count) / 30.0f);
+    Garage g(side);
+    std::vector<engine::NavAgent*> agents;
+    for (int i = 0; i < count; ++i) {
+        auto& a = g.world->CreateObject("Agent").AddComponent<engine::NavAgent>();
+        a.Warp(g.RandomPointOnMesh(side * 0.5f - 2.0f));
+        a.SetDestination(g.RandomPointOnMesh(side * 0.5f - 2.0f));
+        agents.push_back(&a);
+    }
+    for (int i = 0; i < 120; ++i)
+        g.world->Step();
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        const uint64_t at = engine::testing::ThreadAllocations();
+        g.world->Step();
+        allocations += engine::testing::ThreadAllocations() - at;
+        state.PauseTiming();
+        for (engine::NavAgent* a : agents)
+            if (!a->HasPath() && !a->PathPending())
+                a->SetDestination(g.RandomPointOnMesh(side * 0.5f - 2.0f));
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    state.counters["agents"] = double(count);
+    state.counters["allocsPerFrame"] = double(allocations) / double(state.iterations());
+}
+BENCHMARK(BM_NavCrowdFrame)->Arg(30)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The same crowds packed onto the one 60 x 60 m floor: each agent meets more neighbours as the
+// crowd grows, up to the crowd's limit of neighbours per agent.
+void BM_NavCrowdFrameOnOneFloor(benchmark::State& state) {
+    const int count = int(state.range(0));
     Garage g;
     std::vector<engine::NavAgent*> agents;
-    for (int i = 0; i < state.range(0); ++i) {
+    for (int i = 0; i < count; ++i) {
         auto& a = g.world->CreateObject("Agent").AddComponent<engine::NavAgent>();
         a.Warp(g.RandomPointOnMesh());
         a.SetDestination(g.RandomPointOnMesh());
@@ -103,8 +174,9 @@ void BM_NavCrowdFrame(benchmark::State& state) {
             if (!a->HasPath() && !a->PathPending()) a->SetDestination(g.RandomPointOnMesh());
         state.ResumeTiming();
     }
-    state.counters["agents"] = double(state.range(0));
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    state.counters["agents"] = double(count);
 }
-BENCHMARK(BM_NavCrowdFrame)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavCrowdFrameOnOneFloor)->Arg(30)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace

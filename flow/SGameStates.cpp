@@ -4,6 +4,7 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/platform/Screen.h"
 #include "engine/prefs/Prefs.h"
 #include "progression/INavMeshSurface.h"
@@ -20,7 +21,9 @@ namespace game {
 
 namespace {
 constexpr const char* kWaitLabel = "PLEASE WAIT";
-}
+
+bool NavMeshReady() { return !engine::NavMesh::IsBuilding(); }
+} // namespace
 
 void SGameAbstract::Run(engine::Task<> step) { engine::Spawn(std::move(step), Context()); }
 
@@ -63,6 +66,10 @@ engine::Task<> SGameLevelLoad::Load() {
         ChangeState<SGameLevelLoadFailed>();
         co_return;
     }
+    // The level's first navigation mesh is built in the background; the player and every agent
+    // stand on it, so the splash stays up until it is in.
+    co_await engine::WaitUntil(&NavMeshReady);
+    if (!IsCurrent()) co_return;
     if (auto* s = Locator::Resolve<ISplashscreen>()) s->Hide();
     if (auto* nav = Locator::Resolve<INavMeshSurface>()) nav->SetDirty();
     ChangeState<SGameLevelStart>();

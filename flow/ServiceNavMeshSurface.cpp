@@ -13,7 +13,8 @@ void ServiceNavMeshSurface::OnCreate() {
     Locator::Single<INavMeshSurface>().Attach(this);
     _surface = GetComponent<engine::NavSurface>();
     if (!_surface) _surface = &GetObject().AddComponent<engine::NavSurface>();
-    _surface->BuildNow();
+    // The first mesh is built in the background; the level load waits for it behind the splash.
+    if (!_surface->IsBuilding() && _surface->BuildCount() == 0) _surface->RequestUpdate();
     LoopUtil::SubscribePreUpdate(engine::Action::Bind<&ServiceNavMeshSurface::Tick>(this), _tick);
 }
 

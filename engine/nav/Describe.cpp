@@ -43,7 +43,9 @@ void NavSurface::Describe(TypeBuilder<NavSurface>& t) {
         .Field("agentSlope", &NavSurface::agentSlope)
         .Field("cellSize", &NavSurface::cellSize)
         .Field("cellHeight", &NavSurface::cellHeight)
-        .Field("minRegionArea", &NavSurface::minRegionArea);
+        .Field("minRegionArea", &NavSurface::minRegionArea)
+        .Field("tileSize", &NavSurface::tileSize)
+        .Between(16, 1024);
 }
 
 } // namespace engine

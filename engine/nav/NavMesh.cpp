@@ -22,6 +22,11 @@ bool NavMesh::HasData() {
     return PolygonCount() > 0;
 }
 
+bool NavMesh::IsBuilding() {
+    const NavSystem* s = CurrentSystem();
+    return s && s->IsBuilding();
+}
+
 int NavMesh::PolygonCount() {
     const NavSystem* s = CurrentSystem();
     return s ? s->PolygonCount() : 0;

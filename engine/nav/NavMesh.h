@@ -22,6 +22,9 @@ public:
     static bool HasData();
     // Polygons in the current mesh (0 without one).
     static int PolygonCount();
+    // Whether the current World's navigation surface has a build under way whose mesh is not in
+    // place yet (its first one included). False without a surface.
+    static bool IsBuilding();
 };
 
 } // namespace engine

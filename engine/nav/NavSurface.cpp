@@ -8,7 +8,7 @@ namespace engine {
 
 void NavSurface::OnEnable() {
     NavSystem& system = GetWorld().System<NavSystem>();
-    if (system.Add(*this)) system.BuildNow(*this);
+    if (system.Add(*this)) system.RequestUpdate(*this);
 }
 
 void NavSurface::OnDisable() {
@@ -28,6 +28,11 @@ void NavSurface::RequestUpdate() {
 bool NavSurface::IsBuilding() const {
     NavSystem* s = IsActiveAndEnabled() ? GetWorld().FindSystem<NavSystem>() : nullptr;
     return s && s->IsBuilding(*this);
+}
+
+uint32_t NavSurface::TilesBuilt() const {
+    NavSystem* s = IsActiveAndEnabled() ? GetWorld().FindSystem<NavSystem>() : nullptr;
+    return s ? s->TilesBuilt(*this) : 0;
 }
 
 uint32_t NavSurface::BuildCount() const {

@@ -11,11 +11,14 @@ namespace engine {
 // Agents keep agentRadius from obstacles, and one cell more from ground edges that drop away.
 // One surface serves a World at a time: the first one enabled; another waits until it goes.
 //
-// Enabling it builds the mesh at once, on the main thread. Later updates (RequestUpdate) take a
-// snapshot of the geometry on the main thread, build on a worker thread, and put the new mesh in
-// place on the main thread at the start of the "NavAgents" entry of a later PreLateUpdate. Agents
-// keep walking meanwhile and are moved onto the new mesh when it arrives. Disabling the surface
-// removes the mesh: agents are then off the mesh until the next one.
+// The mesh is cut into square tiles of tileSize cells. A build (RequestUpdate, and the first one,
+// which enabling the surface asks for) takes a snapshot of the geometry on the main thread,
+// builds on a worker thread only the tiles whose walkable geometry or obstacles changed, and puts
+// them in place on the main thread at the start of the "NavAgents" entry of a later
+// PreLateUpdate. Until the first mesh is in, there is none (IsBuilding() says so). Agents keep
+// walking meanwhile; those standing on a replaced tile are moved onto the new one, and paths
+// across a replaced tile are planned again. Disabling the surface removes the mesh: agents are
+// then off the mesh until the next one, and a build still running for it is thrown away.
 class NavSurface final : public Component {
 public:
     static void Describe(TypeBuilder<NavSurface>& t);
@@ -27,8 +30,10 @@ public:
     float cellSize = 0.25f;
     float cellHeight = 0.2f;
     float minRegionArea = 2.0f; // square metres; smaller islands are dropped
+    int tileSize = 48;          // cells along a tile's side [Limits: 16 <= value <= 1024]
 
-    // Builds now, on this thread; any update still running is superseded. False when this surface
+    // Builds every tile afresh now, on this thread (tools, tests and measurements; the game
+    // builds in the background); any update still running is superseded. False when this surface
     // is not the World's active one or the build failed (logged). An empty area is no failure.
     bool BuildNow();
     // Snapshots the geometry now and rebuilds in the background. A request while a build runs is
@@ -41,6 +46,8 @@ public:
     bool IsBuilding() const;
     // Meshes put in place by this surface (full builds and updates), counted from 0.
     uint32_t BuildCount() const;
+    // Tiles built for the meshes put in place, counted from 0 (unchanged tiles are not built).
+    uint32_t TilesBuilt() const;
 
 protected:
     void OnEnable() override;

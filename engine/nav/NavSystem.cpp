@@ -32,7 +32,7 @@ constexpr float kArriveSlack = 0.05f;
 constexpr float kSameDestination = 0.01f;
 // Up to this far, a moved destination slides the path's end instead of planning anew.
 constexpr float kSlideDestination = 1.0f;
-constexpr int kCornerLookahead = 8;
+constexpr int kMaxBuildThreads = 8;
 
 glm::vec3 ToVec(const float* v) {
     return {v[0], v[1], v[2]};
@@ -55,26 +55,24 @@ bool IsPending(unsigned char targetState) {
 // Life
 
 NavSystem::NavSystem(World& world) : _world(&world) {
-    _mesh = dtAllocNavMesh();
     _query = dtAllocNavMeshQuery();
     _crowd = dtAllocCrowd();
-    // One tile covering the whole world region: replacing it keeps the mesh, its query and the
-    // crowd valid, so agents survive rebuilds.
-    dtNavMeshParams params{};
-    params.orig[0] = -kNavWorldHalfExtent;
-    params.orig[2] = -kNavWorldHalfExtent;
-    params.tileWidth = 2.0f * kNavWorldHalfExtent;
-    params.tileHeight = 2.0f * kNavWorldHalfExtent;
-    params.maxTiles = 1;
-    params.maxPolys = kNavMaxTilePolys;
-    if (!_mesh || !_query || !_crowd || dtStatusFailed(_mesh->init(&params)) ||
-        dtStatusFailed(_query->init(_mesh, kQueryNodes))) {
+    if (!_query || !_crowd) {
         dtFreeCrowd(_crowd);
         dtFreeNavMeshQuery(_query);
-        dtFreeNavMesh(_mesh);
         throw std::runtime_error("navigation: could not set up the navigation mesh");
     }
-    GrowCrowd();
+    try {
+        MakeMesh(NavBuildSettings{}.TileWidth());
+    } catch (...) {
+        dtFreeCrowd(_crowd);
+        dtFreeNavMeshQuery(_query);
+        throw;
+    }
+    // Tiles are built side by side; the main thread keeps a core to itself.
+    _buildThreads = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, kMaxBuildThreads);
+    // On a virtual clock no real time passes between frames for a build to finish in.
+    _waitForBuilds = dynamic_cast<const VirtualClock*>(&world.GetTime().Clock()) != nullptr;
     _tick = ScopedHook(world, world.AddHook(
                                   Phase::PreLateUpdate, "NavAgents", [this] { Tick(); }, HookPlace::Before,
                                   world.Entry(WorldEntry::LateUpdate)));
@@ -88,6 +86,31 @@ NavSystem::~NavSystem() {
     dtFreeCrowd(_crowd);
     dtFreeNavMeshQuery(_query);
     dtFreeNavMesh(_mesh); // frees the tile data too
+}
+
+// A fresh, empty mesh whose tiles are `tileWidth` metres square; the query and the crowd move
+// over to it, agents off the mesh until they are placed again.
+void NavSystem::MakeMesh(float tileWidth) {
+    for (NavAgent* a : _agents)
+        Unplace(*a);
+    dtNavMesh* mesh = dtAllocNavMesh();
+    // Tile (0, 0) starts at the origin; tiles west and south of it have negative numbers.
+    dtNavMeshParams params{};
+    params.tileWidth = tileWidth;
+    params.tileHeight = tileWidth;
+    params.maxTiles = kNavMaxTiles;
+    params.maxPolys = kNavMaxTilePolys;
+    if (!mesh || dtStatusFailed(mesh->init(&params)) || dtStatusFailed(_query->init(mesh, kQueryNodes))) {
+        dtFreeNavMesh(mesh);
+        throw std::runtime_error("navigation: could not set up the navigation mesh");
+    }
+    dtFreeNavMesh(_mesh);
+    _mesh = mesh;
+    _tileWidth = tileWidth;
+    _tileInputs.reset();
+    _polyCount = 0;
+    _islands.clear();
+    InitCrowd(std::max(_crowdCapacity, kInitialCrowdCapacity));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -110,6 +133,7 @@ bool NavSystem::Add(NavSurface& s) {
     _surfaces.push_back(&s);
     if (Active() == &s) {
         _buildCount = 0;
+        _tilesBuilt = 0;
         return true;
     }
     LogWarning("navigation surface on '" + s.GetObject().Name() + "' waits: another surface builds the mesh");
@@ -123,9 +147,11 @@ void NavSystem::Remove(NavSurface& s) {
     ++_epoch;
     if (_job) _job->cancel.store(true);
     _pending.reset();
-    Install(NavTileData{});
+    RemoveAllTiles();
+    ReplaceAgents();
     _buildCount = 0;
-    if (NavSurface* next = Active()) BuildNow(*next);
+    _tilesBuilt = 0;
+    if (NavSurface* next = Active()) RequestUpdate(*next);
 }
 
 NavBuildInput NavSystem::Snapshot(const NavSurface& s) const {
@@ -137,6 +163,7 @@ NavBuildInput NavSystem::Snapshot(const NavSurface& s) const {
     in.settings.cellSize = s.cellSize;
     in.settings.cellHeight = s.cellHeight;
     in.settings.minRegionArea = s.minRegionArea;
+    in.settings.tileSize = s.tileSize;
     in.verts.reserve(_walkables.size() * 24 * 3);
     in.tris.reserve(_walkables.size() * 36);
     for (const NavWalkable* w : _walkables)
@@ -158,12 +185,12 @@ bool NavSystem::BuildNow(NavSurface& s) {
     ++_epoch;
     if (_job) _job->cancel.store(true);
     _pending.reset();
-    NavBuildResult r = BuildNavTile(Snapshot(s));
+    NavBuildResult r = BuildNavTiles(Snapshot(s), nullptr, nullptr, _buildThreads);
     if (!r.error.empty()) {
         LogError(r.error);
         return false;
     }
-    Install(std::move(r.tile));
+    Install(r, true);
     return true;
 }
 
@@ -189,14 +216,20 @@ uint32_t NavSystem::BuildCount(const NavSurface& s) const {
     return Active() == &s ? _buildCount : 0;
 }
 
+uint32_t NavSystem::TilesBuilt(const NavSurface& s) const {
+    return Active() == &s ? _tilesBuilt : 0;
+}
+
 void NavSystem::StartJob(NavBuildInput input) {
     auto job = std::make_unique<Job>();
     job->input = std::move(input);
+    job->base = _tileInputs;
     job->epoch = _epoch;
     Job* j = job.get();
-    j->thread = std::thread([j] {
+    const int threads = _buildThreads;
+    j->thread = std::thread([j, threads] {
         try {
-            j->result = BuildNavTile(j->input, &j->cancel);
+            j->result = BuildNavTiles(j->input, j->base.get(), &j->cancel, threads);
         } catch (const std::exception& ex) {
             j->result = NavBuildResult{};
             j->result.error = std::string("navigation build failed: ") + ex.what();
@@ -207,14 +240,15 @@ void NavSystem::StartJob(NavBuildInput input) {
 }
 
 void NavSystem::PollJob() {
-    if (!_job || (!_waitForBuilds && !_job->done.load(std::memory_order_acquire))) return;
+    if (!_job || _holdBuilds || (!_waitForBuilds && !_job->done.load(std::memory_order_acquire))) return;
     _job->thread.join();
     std::unique_ptr<Job> job = std::move(_job);
+    // A job begun before the surface changed or a full build replaced the mesh is out of date.
     if (job->epoch == _epoch && !job->result.cancelled) {
         if (!job->result.error.empty())
             LogError(job->result.error + " (the previous mesh stays)");
         else
-            Install(std::move(job->result.tile));
+            Install(job->result, false);
     }
     if (_pending && Active()) {
         StartJob(std::move(*_pending));
@@ -225,91 +259,141 @@ void NavSystem::PollJob() {
 // ---------------------------------------------------------------------------------------------
 // The mesh
 
-void NavSystem::Install(NavTileData tile) {
-    if (_hasTile) {
-        _mesh->removeTile(_mesh->getTileRefAt(0, 0, 0), nullptr, nullptr);
-        _hasTile = false;
-        _polyCount = 0;
+void NavSystem::RemoveAllTiles() {
+    const dtNavMesh* mesh = _mesh;
+    for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh->getTile(i);
+        if (tile && tile->header) _mesh->removeTile(_mesh->getTileRef(tile), nullptr, nullptr);
     }
-    if (tile) {
-        const int size = tile.Size();
-        const int polys = tile.PolyCount();
-        unsigned char* data = tile.Release();
+    _tileInputs.reset();
+    LabelIslands();
+}
+
+void NavSystem::Install(NavBuildResult& r, bool replaceAll) {
+    if (r.tileWidth != _tileWidth)
+        MakeMesh(r.tileWidth);
+    else if (replaceAll)
+        RemoveAllTiles();
+    bool failed = false;
+    for (NavTileChange& c : r.changes) {
+        if (const dtTileRef old = _mesh->getTileRefAt(c.coord.x, c.coord.y, 0))
+            _mesh->removeTile(old, nullptr, nullptr);
+        if (!c.data) continue;
+        const int size = c.data.Size();
+        unsigned char* data = c.data.Release();
         if (dtStatusFailed(_mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
             dtFree(data);
-            LogError("navigation: the new mesh could not be put in place");
-        } else {
-            _hasTile = true;
-            _polyCount = polys;
+            failed = true;
         }
     }
+    if (failed) LogError("navigation: a new tile could not be put in place");
+    _tileInputs = r.inputs;
     LabelIslands();
     ++_buildCount;
+    _tilesBuilt += uint32_t(r.tilesBuilt);
+    ReplaceAgents();
+}
 
-    // Every polygon reference changed: put each agent back on the mesh where it stands, keeping
-    // its velocity; destinations are asked for again on the next steering step.
+void NavSystem::ReplaceAgents() {
+    const dtQueryFilter* filter = _crowd->getFilter(0);
     for (NavAgent* a : _agents) {
         NavAgent::State& s = a->_state;
-        s.destinationSent = false;
         if (s.crowdIndex < 0) {
             Place(*a, a->GetTransform().Position());
             continue;
         }
         dtCrowdAgent* ag = _crowd->getEditableAgent(s.crowdIndex);
-        uint32_t ref = 0;
-        glm::vec3 p;
-        if (!_hasTile || !Nearest(ToVec(ag->npos), kPlaceExtents, &ref, &p)) {
-            Unplace(*a);
+        // References into tiles that were replaced no longer resolve.
+        if (!_query->isValidPolyRef(ag->corridor.getFirstPoly(), filter)) {
+            // Put the agent back on the mesh where it stands, keeping its velocity; its
+            // destination is asked for again on the next steering step.
+            s.destinationSent = false;
+            uint32_t ref = 0;
+            glm::vec3 p;
+            if (_polyCount == 0 || !Nearest(ToVec(ag->npos), kPlaceExtents, &ref, &p)) {
+                Unplace(*a);
+                continue;
+            }
+            ag->corridor.reset(ref, &p.x);
+            ag->boundary.reset();
+            Copy(ag->npos, p);
+            ag->state = DT_CROWDAGENT_STATE_WALKING;
+            ag->ncorners = 0;
+            ag->topologyOptTime = 0;
+            ag->targetReplanTime = 0;
+            const float zero[3] = {0, 0, 0};
+            _crowd->requestMoveVelocity(s.crowdIndex, zero);
             continue;
         }
-        ag->corridor.reset(ref, &p.x);
-        ag->boundary.reset();
-        Copy(ag->npos, p);
-        ag->state = DT_CROWDAGENT_STATE_WALKING;
-        ag->ncorners = 0;
-        ag->topologyOptTime = 0;
-        ag->targetReplanTime = 0;
-        const float zero[3] = {0, 0, 0};
-        _crowd->requestMoveVelocity(s.crowdIndex, zero);
+        if (!s.destinationSent) continue;
+        // A path across a replaced tile is planned again.
+        bool valid = ag->targetState == DT_CROWDAGENT_TARGET_NONE ||
+                     ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY ||
+                     _query->isValidPolyRef(ag->targetRef, filter);
+        const dtPolyRef* path = ag->corridor.getPath();
+        for (int i = 0; valid && i < ag->corridor.getPathCount(); ++i)
+            valid = _query->isValidPolyRef(path[i], filter);
+        if (!valid) s.destinationSent = false;
     }
 }
 
 void NavSystem::LabelIslands() {
-    _islands.clear();
-    if (!_hasTile) return;
-    const dtMeshTile* tile = static_cast<const dtNavMesh*>(_mesh)->getTileAt(0, 0, 0);
-    if (!tile || !tile->header) return;
-    const int n = tile->header->polyCount;
-    _islands.assign(size_t(n), -1);
-    std::vector<int> stack;
+    const dtNavMesh* mesh = _mesh;
+    _islandBase.assign(size_t(mesh->getMaxTiles()), -1);
+    int total = 0;
+    for (int i = 0; i < mesh->getMaxTiles(); ++i)
+        if (const dtMeshTile* tile = mesh->getTile(i); tile && tile->header) {
+            _islandBase[size_t(i)] = total;
+            total += tile->header->polyCount;
+        }
+    _polyCount = total;
+    _islands.assign(size_t(total), -1);
+    // Polygons linked to each other, across tile edges too, make one island.
+    std::vector<dtPolyRef> stack;
     int island = 0;
-    for (int i = 0; i < n; ++i) {
-        if (_islands[size_t(i)] >= 0) continue;
-        _islands[size_t(i)] = island;
-        stack.push_back(i);
-        while (!stack.empty()) {
-            const int p = stack.back();
-            stack.pop_back();
-            for (unsigned int l = tile->polys[p].firstLink; l != DT_NULL_LINK; l = tile->links[l].next) {
-                const int q = int(_mesh->decodePolyIdPoly(tile->links[l].ref));
-                if (q < n && _islands[size_t(q)] < 0) {
-                    _islands[size_t(q)] = island;
-                    stack.push_back(q);
+    for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh->getTile(i);
+        if (!tile || !tile->header) continue;
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            int& label = _islands[size_t(_islandBase[size_t(i)] + p)];
+            if (label >= 0) continue;
+            label = island;
+            stack.push_back(mesh->getPolyRefBase(tile) | dtPolyRef(p));
+            while (!stack.empty()) {
+                const dtMeshTile* t = nullptr;
+                const dtPoly* poly = nullptr;
+                mesh->getTileAndPolyByRefUnsafe(stack.back(), &t, &poly);
+                stack.pop_back();
+                for (unsigned int l = poly->firstLink; l != DT_NULL_LINK; l = t->links[l].next) {
+                    const dtPolyRef q = t->links[l].ref;
+                    const int qi = IslandIndex(q);
+                    if (qi >= 0 && _islands[size_t(qi)] < 0) {
+                        _islands[size_t(qi)] = island;
+                        stack.push_back(q);
+                    }
                 }
             }
+            ++island;
         }
-        ++island;
     }
 }
 
+int NavSystem::IslandIndex(uint32_t ref) const {
+    unsigned int salt = 0, it = 0, ip = 0;
+    _mesh->decodePolyId(ref, salt, it, ip);
+    if (!ref || it >= _islandBase.size() || _islandBase[it] < 0) return -1;
+    const size_t i = size_t(_islandBase[it]) + ip;
+    return i < _islands.size() ? int(i) : -1;
+}
+
 int NavSystem::IslandOf(uint32_t ref) const {
-    if (!ref) return -1;
-    const unsigned int i = _mesh->decodePolyIdPoly(ref);
-    return i < _islands.size() ? _islands[i] : -1;
+    if (!_mesh->isValidPolyRef(ref)) return -1;
+    const int i = IslandIndex(ref);
+    return i < 0 ? -1 : _islands[size_t(i)];
 }
 
 bool NavSystem::Nearest(const glm::vec3& p, const glm::vec3& ext, uint32_t* ref, glm::vec3* out) const {
-    if (!_hasTile) return false;
+    if (_polyCount == 0) return false;
     dtPolyRef r = 0;
     float nearest[3];
     if (dtStatusFailed(_query->findNearestPoly(&p.x, &ext.x, _crowd->getFilter(0), &r, nearest)) || !r)
@@ -337,6 +421,10 @@ bool NavSystem::SamplePosition(const glm::vec3& point, float maxDistance, NavHit
 // Agents
 
 void NavSystem::GrowCrowd() {
+    InitCrowd(_crowdCapacity * 2);
+}
+
+void NavSystem::InitCrowd(int capacity) {
     // Re-initialising purges the crowd: note where everyone is and put them back.
     struct Kept {
         NavAgent* agent;
@@ -349,7 +437,7 @@ void NavSystem::GrowCrowd() {
             kept.push_back({a, ToVec(ag->npos), ToVec(ag->vel)});
             a->_state.crowdIndex = -1;
         }
-    _crowdCapacity = _crowdCapacity == 0 ? kInitialCrowdCapacity : _crowdCapacity * 2;
+    _crowdCapacity = capacity;
     if (!_crowd->init(_crowdCapacity, kMaxAgentRadius, _mesh))
         throw std::runtime_error("navigation: could not set up the crowd");
     dtObstacleAvoidanceParams avoid = *_crowd->getObstacleAvoidanceParams(0);
@@ -506,7 +594,7 @@ void NavSystem::SetVelocity(NavAgent& a, const glm::vec3& v) {
 }
 
 bool NavSystem::IsOnNavMesh(const NavAgent& a) const {
-    return _hasTile && a._state.crowdIndex >= 0 &&
+    return _polyCount > 0 && a._state.crowdIndex >= 0 &&
            _crowd->getAgent(a._state.crowdIndex)->state == DT_CROWDAGENT_STATE_WALKING;
 }
 
@@ -559,20 +647,17 @@ void NavSystem::Steer(NavAgent& a) {
     s.destinationSent = true;
 }
 
-float NavSystem::Remaining(dtCrowdAgent& ag) {
-    float verts[kCornerLookahead * 3];
-    unsigned char flags[kCornerLookahead];
-    dtPolyRef polys[kCornerLookahead];
-    const int n =
-        ag.corridor.findCorners(verts, flags, polys, kCornerLookahead, _query, _crowd->getFilter(0));
+float NavSystem::Remaining(const dtCrowdAgent& ag) const {
+    // The corners the crowd steered by this frame: searching them again would double the
+    // corridor work of every walking agent.
     glm::vec3 from = ToVec(ag.npos);
     float sum = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        const glm::vec3 c = ToVec(&verts[i * 3]);
+    for (int i = 0; i < ag.ncorners; ++i) {
+        const glm::vec3 c = ToVec(&ag.cornerVerts[i * 3]);
         sum += glm::distance(from, c);
         from = c;
     }
-    if (n == 0 || !(flags[n - 1] & DT_STRAIGHTPATH_END))
+    if (ag.ncorners == 0 || !(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END))
         sum += glm::distance(from, ToVec(ag.corridor.getTarget()));
     return sum;
 }

@@ -3,6 +3,7 @@
 // Engine-internal: the navigation of one World. Components reach it; game code uses NavSurface,
 // NavAgent, NavWalkable, NavObstacle and NavMesh.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -30,10 +31,10 @@ class NavSurface;
 class NavWalkable;
 class NavObstacle;
 
-// Owns one dtNavMesh (a single tile, replaced on every rebuild so agents survive), the query and
-// the crowd, the background build and the "NavAgents" frame entry (just before LateUpdate). A
-// World system (world.System<NavSystem>()), made on first use and gone with the World, after
-// every component's OnDestroy.
+// Owns one tiled dtNavMesh, the query and the crowd, the background build and the "NavAgents"
+// frame entry (just before LateUpdate). A rebuild replaces only the tiles whose geometry changed,
+// so agents elsewhere walk on undisturbed. A World system (world.System<NavSystem>()), made on
+// first use and gone with the World, after every component's OnDestroy.
 class NavSystem {
 public:
     NavSystem(const NavSystem&) = delete;
@@ -47,17 +48,28 @@ public:
     void Add(NavObstacle& o);
     void Remove(NavObstacle& o);
 
-    // Surfaces, while active and enabled; the first one is in charge. True if `s` now is.
+    // Surfaces, while active and enabled; the first one is in charge and has its first mesh
+    // built in the background. True if `s` now is.
     bool Add(NavSurface& s);
     void Remove(NavSurface& s);
     bool BuildNow(NavSurface& s);
     void RequestUpdate(NavSurface& s);
     bool IsBuilding(const NavSurface& s) const;
+    // The surface in charge has a build under way.
+    bool IsBuilding() const { return Active() && IsBuilding(*Active()); }
     uint32_t BuildCount(const NavSurface& s) const;
+    // Tiles run through Recast by the builds put in place for `s`, counted from 0.
+    uint32_t TilesBuilt(const NavSurface& s) const;
     // A background build lands in the first frame that finds it done, which depends on how fast
     // its thread ran. Waiting makes it land in the next frame always, so that runs on the virtual
-    // clock repeat frame for frame (headless runs, replays).
+    // clock repeat frame for frame (headless runs, replays, tests). On by default on a virtual
+    // clock.
     void SetWaitForBuilds(bool wait) { _waitForBuilds = wait; }
+    // While held, finished builds stay out of the mesh (as if still running), so a test can look
+    // at what happens while a build is under way.
+    void SetHoldBuilds(bool hold) { _holdBuilds = hold; }
+    // Threads one background build may use, its own included [Limit: >= 1].
+    void SetBuildThreads(int threads) { _buildThreads = std::max(threads, 1); }
 
     // Agents, while active and enabled.
     void Add(NavAgent& a);
@@ -78,6 +90,8 @@ public:
 private:
     struct Job {
         NavBuildInput input;
+        // The tiles in place when the build began: only the ones that differ are built.
+        std::shared_ptr<const NavTileInputMap> base;
         NavBuildResult result;
         std::atomic<bool> done{false};
         std::atomic<bool> cancel{false};
@@ -93,8 +107,17 @@ private:
     NavBuildInput Snapshot(const NavSurface& s) const;
     void StartJob(NavBuildInput input);
     void PollJob();
-    void Install(NavTileData tile);
+    // Puts the result's tiles in place (after taking every tile out, with `replaceAll`).
+    void Install(NavBuildResult& result, bool replaceAll);
+    void RemoveAllTiles();
+    void MakeMesh(float tileWidth);
+    void InitCrowd(int capacity);
+    // Puts agents on the new tiles where the ones they stood on changed; replans paths that
+    // crossed changed tiles.
+    void ReplaceAgents();
     void LabelIslands();
+    // Where a polygon's label is in _islands; -1 for none.
+    int IslandIndex(uint32_t polyRef) const;
     int IslandOf(uint32_t polyRef) const;
     // Finds the nearest mesh point within half extents; horizontal distance is held to ext.x.
     bool Nearest(const glm::vec3& p, const glm::vec3& ext, uint32_t* ref, glm::vec3* out) const;
@@ -104,18 +127,23 @@ private:
     void FillParams(const NavAgent& a, unsigned char targetState, dtCrowdAgentParams& p) const;
     void Steer(NavAgent& a);
     void Halt(NavAgent& a);
-    float Remaining(dtCrowdAgent& ag);
+    float Remaining(const dtCrowdAgent& ag) const;
     void Follow(NavAgent& a, float dt);
 
     World* _world;
     bool _waitForBuilds = false;
+    bool _holdBuilds = false;
+    int _buildThreads = 1;
     dtNavMesh* _mesh = nullptr;
     dtNavMeshQuery* _query = nullptr;
     dtCrowd* _crowd = nullptr;
     int _crowdCapacity = 0;
-    bool _hasTile = false;
+    float _tileWidth = 0.0f;
+    // The inputs of the tiles in place; null without a mesh.
+    std::shared_ptr<const NavTileInputMap> _tileInputs;
     int _polyCount = 0;
-    std::vector<int> _islands; // per polygon index
+    std::vector<int> _islandBase; // per tile index: where its polygons start in _islands
+    std::vector<int> _islands;    // per polygon
 
     std::vector<NavSurface*> _surfaces;
     std::vector<NavWalkable*> _walkables;
@@ -126,6 +154,7 @@ private:
     std::optional<NavBuildInput> _pending;
     uint64_t _epoch = 0; // bumped when a running job's result must be thrown away
     uint32_t _buildCount = 0;
+    uint32_t _tilesBuilt = 0;
     ScopedHook _tick;
 };
 

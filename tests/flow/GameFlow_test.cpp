@@ -9,6 +9,9 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/SceneManager.h"
+#include "engine/nav/NavBuilder.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavSystem.h"
 #include "engine/platform/PublisherSdk.h"
 #include "engine/platform/Screen.h"
 #include "engine/prefs/Prefs.h"
@@ -19,6 +22,7 @@
 #include "foundation/Locator.h"
 #include "loot/LootableDefinition.h"
 #include "player/ITouchInput.h"
+#include "progression/INavMeshSurface.h"
 #include "stacking/IPlayer.h"
 #include "tests/common/FakeServices.h"
 #include "tests/common/TestWorld.h"
@@ -145,6 +149,66 @@ TEST_F(GameFlowTest, FinishLevelOnlyCountsDuringPlayAndLoadsTheNextLevelBehindTh
     EXPECT_EQ(world().ActiveScene().Path(), "Scenes/-BUILD-/Level1");
 }
 
+// The level's first navigation mesh is built away from the main thread, and however long that
+// takes, the splash covers the level until the mesh is in.
+TEST_F(GameFlowTest, TheSplashStaysUpUntilTheLevelsNavigationMeshIsIn) {
+    const uint64_t mainThreadTiles = engine::NavTilesBuiltOnThisThread();
+    auto& nav = world().System<engine::NavSystem>();
+    nav.SetHoldBuilds(true);
+    world().Step();
+    auto* splash = static_cast<ModelUISplashscreen*>(Locator::Resolve<ISplashscreen>());
+    EXPECT_FALSE(StepUntil("SGameLevelPlay", 10)) << "no mesh, no play";
+    EXPECT_EQ(StateNow(), "SGameLevelLoad");
+    EXPECT_EQ(world().ActiveScene().Path(), "Scenes/-BUILD-/Level1");
+    EXPECT_TRUE(splash->Visible.Value());
+    EXPECT_TRUE(engine::NavMesh::IsBuilding());
+    EXPECT_FALSE(engine::NavMesh::HasData());
+
+    nav.SetHoldBuilds(false);
+    bool hiddenWithoutMesh = false;
+    for (int i = 0; i < 600 && StateNow() != "SGameLevelPlay"; ++i) {
+        world().Step();
+        hiddenWithoutMesh |= !splash->Visible.Value() && !engine::NavMesh::HasData();
+    }
+    EXPECT_EQ(StateNow(), "SGameLevelPlay");
+    EXPECT_FALSE(splash->Visible.Value());
+    EXPECT_FALSE(hiddenWithoutMesh);
+    EXPECT_GT(engine::NavMesh::PolygonCount(), 0);
+    EXPECT_EQ(engine::NavTilesBuiltOnThisThread(), mainThreadTiles) << "nothing was built on the main thread";
+}
+
+// A rebuild is still under way when the level is won: the next level never gets the old level's
+// mesh, and its own first mesh lifts the splash.
+TEST_F(GameFlowTest, ALevelLeftWhileItsMeshIsBuildingLeavesTheNextLevelItsOwnMesh) {
+    world().Step();
+    ASSERT_TRUE(StepUntil("SGameLevelPlay"));
+    // In the first level's yard; the second level's ground ends more than 3 m from it.
+    const glm::vec3 yard(0, 0, -12.5f);
+    ASSERT_TRUE(engine::NavMesh::SamplePosition(yard, 0.5f, nullptr));
+
+    auto& nav = world().System<engine::NavSystem>();
+    nav.SetHoldBuilds(true);
+    Locator::Resolve<INavMeshSurface>()->SetDirty();
+    StepSeconds(1.1);
+    ASSERT_TRUE(engine::NavMesh::IsBuilding());
+    Core().FinishLevel();
+    EXPECT_FALSE(StepUntil("SGameLevelPlay", 10));
+    EXPECT_EQ(world().ActiveScene().Path(), "Scenes/-BUILD-/Level2");
+    EXPECT_FALSE(engine::NavMesh::HasData()) << "the first level's mesh went with it";
+    auto* splash = static_cast<ModelUISplashscreen*>(Locator::Resolve<ISplashscreen>());
+    EXPECT_TRUE(splash->Visible.Value());
+
+    nav.SetHoldBuilds(false);
+    bool oldMeshSeen = false;
+    for (int i = 0; i < 600 && StateNow() != "SGameLevelPlay"; ++i) {
+        world().Step();
+        oldMeshSeen |= engine::NavMesh::SamplePosition(yard, 2.0f, nullptr);
+    }
+    ASSERT_EQ(StateNow(), "SGameLevelPlay");
+    EXPECT_FALSE(oldMeshSeen) << "nothing of the first level, not even for a frame";
+    EXPECT_TRUE(engine::NavMesh::SamplePosition({5, 0, 1}, 2.2f, nullptr));
+}
+
 TEST_F(GameFlowTest, TheStoredLevelIsWhereTheNextRunStarts) {
     engine::Prefs::Get().SetInt("Level", 1);
     world().Step();
@@ -269,11 +333,28 @@ TEST_F(SplashTest, ShowStartsTheBarOnceAndEachCallCompletesAfter200ms) {
 
 } // namespace
 
+#include "engine/nav/NavWalkable.h"
 #include "flow/ServiceNavMeshSurface.h"
 
 namespace {
 
 class NavServiceTest : public engine::testing::TestWorld {};
+
+TEST_F(NavServiceTest, TheFirstMeshIsBuiltInTheBackgroundOnceTheServiceIsCreated) {
+    const uint64_t mainThreadTiles = engine::NavTilesBuiltOnThisThread();
+    Make("floor").AddComponent<engine::NavWalkable>().size = {20, 0, 20};
+    engine::Object& o = Make("nav");
+    auto& service = o.AddComponent<game::ServiceNavMeshSurface>(); // brings its own surface
+    auto* surface = o.GetComponent<engine::NavSurface>();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(surface->IsBuilding());
+    EXPECT_FALSE(engine::NavMesh::HasData());
+    world().Step();
+    EXPECT_EQ(surface->BuildCount(), 1u);
+    EXPECT_TRUE(engine::NavMesh::SamplePosition({0, 0, 0}, 0.1f, nullptr));
+    EXPECT_EQ(service.UpdatesStarted(), 0) << "the first build is no update";
+    EXPECT_EQ(engine::NavTilesBuiltOnThisThread(), mainThreadTiles);
+}
 
 TEST_F(NavServiceTest, RebuildsStartAtMostOncePerSecond) {
     engine::Object& o = Make("nav");

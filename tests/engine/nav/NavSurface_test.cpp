@@ -123,6 +123,9 @@ TEST_F(NavSurfaceDoor, DisablingTheSurfaceTakesAgentsOffTheMeshUntilItReturns) {
     EXPECT_FALSE(agent.IsOnNavMesh());
     world->Step();
     surface->SetEnabled(true);
+    EXPECT_TRUE(surface->IsBuilding()) << "enabling asks for a build in the background";
+    EXPECT_FALSE(agent.IsOnNavMesh());
+    world->Step();
     EXPECT_TRUE(agent.IsOnNavMesh());
     EXPECT_LT(Horizontal(agent.GetTransform().Position(), {-5, 0, -5}), 0.01f);
 }
@@ -135,6 +138,8 @@ TEST_F(NavSurfaceDoor, ASecondSurfaceWaitsForTheFirst) {
     EXPECT_FALSE(second.BuildNow());
     EXPECT_EQ(second.BuildCount(), 0u);
     world->Destroy(surface->GetObject());
+    world->Step();
+    EXPECT_TRUE(second.IsBuilding()) << "it takes over once the first has gone";
     world->Step();
     EXPECT_EQ(second.BuildCount(), 1u);
     engine::NavHit hit;
@@ -151,6 +156,7 @@ TEST(NavWorlds, WorldsComeAndGoWithBuildsInFlight) {
         floor.size = {40, 0, 40};
         auto& surface = world.CreateObject("Navigation").AddComponent<engine::NavSurface>();
         auto& agent = world.CreateObject("Agent").AddComponent<engine::NavAgent>();
+        world.Step();
         ASSERT_TRUE(agent.SetDestination({10, 0, 10}));
         world.Step();
         // The World's frame has its agents' entry right before the late updates.

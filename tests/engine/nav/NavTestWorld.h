@@ -50,8 +50,12 @@ protected:
         return b;
     }
 
+    // A surface and, one frame later, its first mesh (built in the background; on the virtual
+    // clock it lands in the next frame).
     engine::NavSurface& Surface() {
-        return world->CreateObject("Navigation").AddComponent<engine::NavSurface>();
+        auto& s = world->CreateObject("Navigation").AddComponent<engine::NavSurface>();
+        world->Step();
+        return s;
     }
 
     engine::NavAgent& Agent(const glm::vec3& position, const std::string& name = "Agent") {
