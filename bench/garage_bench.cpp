@@ -119,8 +119,17 @@ std::vector<NodeRecord> LevelNodes(const std::string& scene) {
 struct EntryTimes : engine::World::IEntryTimer {
     bool on = false;
     std::map<std::string, double> byName;
+    // The timer's own allocations (a name seen for the first time), left out of the game's.
+    uint64_t ownAllocs = 0;
     void EntryTimed(engine::Phase, const std::string& name, double seconds) override {
-        if (on) byName[name] += seconds;
+        if (!on) return;
+        auto it = byName.find(name);
+        if (it == byName.end()) {
+            const uint64_t a0 = engine::testing::ThreadAllocations();
+            it = byName.emplace(name, 0.0).first;
+            ownAllocs += engine::testing::ThreadAllocations() - a0;
+        }
+        it->second += seconds;
     }
 };
 
@@ -325,20 +334,37 @@ int main(int argc, char** argv) {
         std::vector<double> perFrame;
         perFrame.reserve(size_t(args.frames));
         times.on = true;
-        const uint64_t allocStart = engine::testing::ThreadAllocations();
-        uint64_t allocFrames = 0;
+        uint64_t allocFrames = 0, growthFrames = 0, growthAllocs = 0;
+        bool grewBefore = false;
+        const bool tracing = std::getenv("GS_ALLOC_TRACE") != nullptr;
+        uint64_t allocs = 0;
         for (int i = 0; i < args.frames && Playing(); ++i) {
-            const uint64_t a0 = engine::testing::ThreadAllocations();
+            const uint64_t a0 = engine::testing::ThreadAllocations() - times.ownAllocs;
+            const size_t objects0 = world.ObjectCount();
             const auto t0 = std::chrono::steady_clock::now();
-            runner.Frame(world);
+            {
+                // A scope, so GS_ALLOC_TRACE=1 prints where a measured frame allocates.
+                if (tracing) std::fprintf(stderr, "garage_bench: frame %d\n", i);
+                engine::testing::ScopedAllocCount traced;
+                runner.Frame(world);
+            }
             const auto t1 = std::chrono::steady_clock::now();
-            allocFrames += engine::testing::ThreadAllocations() != a0;
+            const uint64_t frameAllocs = engine::testing::ThreadAllocations() - times.ownAllocs - a0;
+            allocFrames += frameAllocs != 0;
+            allocs += frameAllocs;
+            // A pool meeting more cars of a kind at once than ever before makes an instance, whose
+            // components start on the next frame.
+            const bool grew = world.ObjectCount() > objects0;
+            if (frameAllocs && (grew || grewBefore)) {
+                ++growthFrames;
+                growthAllocs += frameAllocs;
+            }
+            grewBefore = grew;
             perFrame.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
             times.on = false;
             autoplay.AfterFrame();
             times.on = true;
         }
-        const uint64_t allocs = engine::testing::ThreadAllocations() - allocStart;
         times.on = false;
         world.SetEntryTimer(nullptr);
         if (perFrame.size() < size_t(args.frames)) {
@@ -368,6 +394,8 @@ int main(int argc, char** argv) {
             std::printf("heap allocations: %llu in %zu frames (%.2f per frame, %llu frames allocated)\n",
                         static_cast<unsigned long long>(allocs), n, double(allocs) / double(n),
                         static_cast<unsigned long long>(allocFrames));
+            std::printf("  of them making or starting new objects (a pool growing): %llu frames, %llu allocations\n",
+                        static_cast<unsigned long long>(growthFrames), static_cast<unsigned long long>(growthAllocs));
         }
         double ui = 0.0, physics = 0.0, timed = 0.0;
         std::vector<std::pair<double, std::string>> ranked;
