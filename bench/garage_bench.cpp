@@ -394,8 +394,9 @@ int main(int argc, char** argv) {
             std::printf("heap allocations: %llu in %zu frames (%.2f per frame, %llu frames allocated)\n",
                         static_cast<unsigned long long>(allocs), n, double(allocs) / double(n),
                         static_cast<unsigned long long>(allocFrames));
-            std::printf("  of them making or starting new objects (a pool growing): %llu frames, %llu allocations\n",
-                        static_cast<unsigned long long>(growthFrames), static_cast<unsigned long long>(growthAllocs));
+            std::printf(
+                "  of them making or starting new objects (a pool growing): %llu frames, %llu allocations\n",
+                static_cast<unsigned long long>(growthFrames), static_cast<unsigned long long>(growthAllocs));
         }
         double ui = 0.0, physics = 0.0, timed = 0.0;
         std::vector<std::pair<double, std::string>> ranked;
