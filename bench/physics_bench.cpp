@@ -162,14 +162,15 @@ void BM_RopeFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_RopeFrames)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMicrosecond);
 
-// A rope among 60 crates pushed about the floor. The crates are joined to nothing stiff, so
-// they take one step a frame while the rope takes eight; "wholeWorld" 1 steps everything at the
-// rope's rate, as a world without islands would.
+// A swinging chain among 60 crates pushed about the floor: the game's rope links, but on lightly
+// damped springs, which must substep (three a frame). The crates are joined to nothing stiff, so
+// they take one step a frame; "wholeWorld" 1 steps everything at the chain's rate, as a world
+// without islands would.
 void BM_RopeAmongCrates(benchmark::State& state) {
     World world(std::make_unique<VirtualClock>(0.02));
     PhysicsWorld& physics = world.System<PhysicsWorld>();
     physics.IgnoreLayerCollision(Layers::Rope, Layers::Rope);
-    if (state.range(0)) physics.SetMinSubsteps(8);
+    if (state.range(0)) physics.SetMinSubsteps(3);
     Object& floor = world.CreateObject("Floor");
     floor.SetLayer(Layers::Ground);
     floor.GetTransform().SetPosition({0, -0.5f, 0});
@@ -191,6 +192,7 @@ void BM_RopeAmongCrates(benchmark::State& state) {
         o.SetLayer(Layers::Rope);
         o.GetTransform().SetPosition({0, 3, 0});
         previous = &engine::testing::MakeRopeLink(o, previous);
+        previous->GetComponent<SpringJoint>()->SetDamper(0.5f);
     }
     previous->SetKinematic(true);
     Object& tail = previous->GetObject();

@@ -18,6 +18,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SpringConstraint.h"
 #include "engine/physics/SpringJoint.h"
 
 namespace engine {
@@ -106,7 +107,7 @@ struct BodyProxy : MoveWatch {
 struct JointProxy {
     SpringJoint* joint = nullptr;
     size_t index = 0;
-    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    std::unique_ptr<SpringConstraint> constraint;
     BodyProxy* a = nullptr;
     BodyProxy* b = nullptr;
     bool dirty = true;
@@ -117,6 +118,7 @@ struct JointProxy {
 using detail::BodyProxy;
 using detail::ColliderProxy;
 using detail::JointProxy;
+using detail::SpringConstraint;
 
 namespace {
 
@@ -559,26 +561,12 @@ struct PhysicsWorld::Impl {
             j._anchorConfigured = true;
         }
         // Body frames are unscaled: anchors given in scaled local space are scaled here.
-        const btTransform frameA(btQuaternion::getIdentity(), ToBt(j._anchor * ta.LossyScale()));
-        const btTransform frameB(
-            btQuaternion::getIdentity(),
-            ToBt(other ? j._connectedAnchor * other->GetTransform().LossyScale() : j._connectedAnchor));
+        const btVector3 pivotA = ToBt(j._anchor * ta.LossyScale());
+        const btVector3 pivotB =
+            ToBt(other ? j._connectedAnchor * other->GetTransform().LossyScale() : j._connectedAnchor);
         btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
-        jp.constraint =
-            std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, bodyB, frameA, frameB, RO_XYZ);
-        btGeneric6DofSpring2Constraint& c = *jp.constraint;
-        // All six axes free (lower above upper); the three linear springs of equal stiffness with
-        // rest point zero make one spring of rest length zero in any direction.
-        c.setLinearLowerLimit(btVector3(1, 1, 1));
-        c.setLinearUpperLimit(btVector3(-1, -1, -1));
-        c.setAngularLowerLimit(btVector3(1, 1, 1));
-        c.setAngularUpperLimit(btVector3(-1, -1, -1));
-        for (int axis = 0; axis < 3; ++axis) {
-            c.enableSpring(axis, true);
-            c.setStiffness(axis, j._spring);
-            c.setDamping(axis, j._damper);
-            c.setEquilibriumPoint(axis, 0);
-        }
+        jp.constraint = std::make_unique<SpringConstraint>(*a->body, bodyB, pivotA, pivotB, j._spring, j._damper);
+        SpringConstraint& c = *jp.constraint;
         auto iterations = [](const Rigidbody& r) {
             return std::max(r._solverIterations, r._solverVelocityIterations);
         };
@@ -635,20 +623,19 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // The longest substep a spring stays exact and stable at. Bullet's solver softens a spring
-    // whose sqrt(k/m) * h exceeds 0.25; and in a chain the damper acts up to four times over on a
-    // link (neighbours moving apart), which is stable only while 4 c h / m stays below 2 - at 2
-    // the chain rings at the substep rate for ever. Keep it at 1.
+    // The longest substep a spring stays accurate at. Solved implicitly a spring is stable at any
+    // step, but implicit steps damp: an overdamped spring (a rope's links) loses nothing to that,
+    // while one meant to swing needs sqrt(k/m) * h kept at 0.25 - where it is an explicit force.
     static float LongestSubstep(const JointProxy& j) {
         float mass = kNoLimit;
         for (const BodyProxy* b : {j.a, j.b})
             if (b && !b->kinematic) mass = std::min(mass, std::max(b->rb->_mass, 1e-4f));
         if (mass == kNoLimit) return kNoLimit;
         const SpringJoint& s = *j.joint;
-        float h = kNoLimit;
-        if (s._spring > 0) h = std::min(h, 0.25f * std::sqrt(mass / s._spring));
-        if (s._damper > 0) h = std::min(h, mass / (4.0f * s._damper));
-        return h;
+        if (s._spring <= 0) return kNoLimit;
+        const float critical = 2.0f * std::sqrt(s._spring * mass);
+        if (s._damper >= critical) return kNoLimit;
+        return 0.25f * std::sqrt(mass / s._spring);
     }
 
     // --- Sync ---
@@ -830,8 +817,8 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // Stepping the whole world at the rate of its stiffest spring would cost every body eight
-    // substeps for one rope. Instead each group takes its own substeps while every body outside
+    // Stepping the whole world at the rate of its stiffest spring would cost every body the
+    // substeps of one swinging chain. Instead each group takes its own substeps while every body outside
     // it sits out: Bullet integrates only the bodies in its non-static list, and a body held in
     // DISABLE_SIMULATION is neither integrated nor woken, yet still meets the group's bodies in
     // contacts with its mass. So a rope substeps against a car or crate standing where the

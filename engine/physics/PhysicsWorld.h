@@ -52,10 +52,11 @@ public:
     glm::vec3 Gravity() const;
     void SetGravity(const glm::vec3& gravity);
     // Each island runs the fixed step in equal substeps: at least MinSubsteps() [Limits: 1..32;
-    // default 1], and as many as its stiffest spring joint needs to stay exact and stable (a
-    // spring of k N/m and damper c on bodies of m kg needs substeps no longer than
-    // min(0.25 sqrt(m / k), m / 4c): the rope's 100 N/m, 10 Ns/m on 0.1 kg links get 8 substeps
-    // of 2.5 ms), at most 32. Bodies on no such island take MinSubsteps().
+    // default 1], and as many as its stiffest spring joint needs to swing true. Springs are
+    // stable at any step; an overdamped one (damper c at least 2 sqrt(k m), as the rope's
+    // 100 N/m, 10 Ns/m on 0.1 kg links) needs no substeps, a lighter damped one of k N/m on
+    // bodies of m kg substeps no longer than 0.25 sqrt(m / k), at most 32. Bodies on no such
+    // island take MinSubsteps().
     int MinSubsteps() const { return _minSubsteps; }
     void SetMinSubsteps(int substeps);
     // The most substeps any island took in the latest step.

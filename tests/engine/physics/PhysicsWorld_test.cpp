@@ -26,11 +26,15 @@ float DropInOneStep(int substeps) {
     return kG * h * h * float(substeps * (substeps + 1) / 2);
 }
 
-// A rope (a kinematic root and four stiff links) and bodies joined to it or to each other by
-// springs too weak to matter in one frame: how far each falls in its first frame tells how many
-// substeps it took.
+// A chain (a kinematic root and four links on stiff, lightly damped springs, which must swing
+// and so substep) and bodies joined to it or to each other by springs too weak to matter in one
+// frame: how far each falls in its first frame tells how many substeps it took.
 class IslandSubsteps : public physics_test::PhysicsFixture {
 protected:
+    // 100 N/m on 0.1 kg, far below critical damping (6.3 Ns/m): sqrt(k/m) h = 0.25 asks for
+    // substeps of 7.9 ms, three to the 20 ms frame.
+    static constexpr float kSwingDamper = 0.5f;
+    static constexpr int kChainSubsteps = 3;
     Rigidbody* root = nullptr;
     Rigidbody* lastLink = nullptr;
 
@@ -40,8 +44,10 @@ protected:
         root = &r.AddComponent<Rigidbody>();
         root->SetKinematic(true);
         Rigidbody* previous = root;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             previous = &engine::testing::MakeRopeLink(Make("Link", {0, 10, 0}, Layers::Rope), previous);
+            previous->GetComponent<SpringJoint>()->SetDamper(kSwingDamper);
+        }
         lastLink = previous;
     }
 
@@ -69,12 +75,12 @@ TEST_F(IslandSubsteps, OnlyBodiesJoinedToAStiffSpringSubstep) {
         Rigidbody* body;
         int substeps;
     };
-    const Case cases[] = {{&free, 1}, {&onRope, 8}, {&onOnRope, 8}, {&onFree, 1}, {&onRoot, 1}};
+    const Case cases[] = {{&free, 1}, {&onRope, kChainSubsteps}, {&onOnRope, kChainSubsteps}, {&onFree, 1}, {&onRoot, 1}};
     std::vector<float> before;
     for (const Case& c : cases)
         before.push_back(c.body->GetTransform().Position().y);
     Frames(1);
-    EXPECT_EQ(Physics().LastSubsteps(), 8);
+    EXPECT_EQ(Physics().LastSubsteps(), kChainSubsteps);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const float drop = before[i] - cases[i].body->GetTransform().Position().y;
         EXPECT_NEAR(drop, DropInOneStep(cases[i].substeps), 2e-5f)
@@ -90,13 +96,13 @@ TEST_F(IslandSubsteps, OnlyBodiesJoinedToAStiffSpringSubstep) {
 }
 
 TEST_F(IslandSubsteps, MinimumSubstepsStillApplyToEveryBody) {
-    Physics().SetMinSubsteps(4);
+    Physics().SetMinSubsteps(2);
     Rigidbody& free = Weight("Free", {20, 5, 0}, nullptr);
     Rigidbody& onRope = Weight("OnRope", {3, 5, 0}, lastLink);
     const float y0 = free.GetTransform().Position().y, y1 = onRope.GetTransform().Position().y;
     Frames(1);
-    EXPECT_NEAR(y0 - free.GetTransform().Position().y, DropInOneStep(4), 2e-5f);
-    EXPECT_NEAR(y1 - onRope.GetTransform().Position().y, DropInOneStep(8), 2e-5f);
+    EXPECT_NEAR(y0 - free.GetTransform().Position().y, DropInOneStep(2), 2e-5f);
+    EXPECT_NEAR(y1 - onRope.GetTransform().Position().y, DropInOneStep(kChainSubsteps), 2e-5f);
 }
 
 // A substepped rope hangs onto a crate that takes one step a frame and stands on the floor: the

@@ -65,7 +65,7 @@ TEST_F(RopeChain, HangingChainSettlesOverTenMinutesWithTheSpringsStretch) {
     }
     EXPECT_EQ(Physics().BodyCount(), size_t(kLinks + 1));
     EXPECT_EQ(Physics().JointCount(), size_t(kLinks));
-    EXPECT_EQ(Physics().LastSubsteps(), 8); // 2.5 ms keeps the 100 N/m, 10 Ns/m springs on 0.1 kg exact
+    EXPECT_EQ(Physics().LastSubsteps(), 1); // overdamped springs (10 Ns/m, critical 6.3) need no substeps
     EXPECT_LT(MaxSpeed(), 0.01f);
     // Spring i carries the weight of the links below it: the drop of the last link is
     // sum over k = 1..16 of k * 0.1 kg * 9.81 / 100 = 1.33 m. A softened spring hangs metres lower.
