@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,70 @@ TEST_F(SpringJointTest, SpringToAWorldPointHoldsTheWeightByItsStiffness) {
     EXPECT_NEAR(o.GetTransform().Position().y, 5.0f - 0.0981f, 2e-3f);
     EXPECT_NEAR(o.GetTransform().Position().x, 2.0f, 1e-4f);
     EXPECT_EQ(joint.ConnectedAnchor(), glm::vec3(2, 5, 0));
+}
+
+// However stiff, soft or damped against its body, a spring settles where its stiffness holds the
+// weight: stiff ones are solved with the body, soft ones are a force, and those between are solved
+// with extra damping.
+TEST_F(SpringJointTest, EveryKindOfSpringHoldsItsWeightAtItsStretch) {
+    struct Case {
+        const char* name;
+        float spring, damper, mass;
+    };
+    const Case cases[] = {
+        {"rope link", 100, 10, 0.1f},         // stiff against 0.1 kg
+        {"between", 100, 2, 0.06f},           // solved, damped more than asked
+        {"soft", 100, 5, 1},                  // a force
+        {"very stiff", 10000, 1000, 0.1f},    // would have taken hundreds of substeps explicitly
+        {"heavy", 2000, 300, 50},             // a force, 25 cm of stretch
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object& o = Make(std::string("Weight ") + c.name, {2, 5, 0});
+        auto& joint = o.AddComponent<SpringJoint>();
+        joint.SetSpring(c.spring);
+        joint.SetDamper(c.damper);
+        o.GetComponent<Rigidbody>()->SetMass(c.mass);
+        o.GetComponent<Rigidbody>()->SetDrag(0);
+        Seconds(20);
+        const glm::vec3 p = o.GetTransform().Position();
+        const float stretch = c.mass * 9.81f / c.spring;
+        EXPECT_NEAR(p.y, 5.0f - stretch, std::max(2e-3f, 0.01f * stretch));
+        EXPECT_NEAR(p.x, 2.0f, 1e-4f);
+        EXPECT_LT(glm::length(o.GetComponent<Rigidbody>()->Velocity()), 1e-3f);
+        world.Destroy(o);
+    }
+}
+
+// A lightly damped spring keeps swinging at its own rate: 1 kg on 100 N/m swings at 10 rad/s and
+// loses e^(-c t / 2m) of its swing, not the much more a step solved implicitly would take.
+TEST_F(SpringJointTest, LightlyDampedSpringSwingsAtItsRate) {
+    Object& o = Make("Swing", {0, 5, 0});
+    auto& joint = o.AddComponent<SpringJoint>();
+    joint.SetSpring(100);
+    joint.SetDamper(0.2f);
+    auto& body = *o.GetComponent<Rigidbody>();
+    body.SetDrag(0);
+    Frames(1);
+    // Pulled 0.5 m sideways and let go.
+    o.GetTransform().SetPosition({0.5f, 5.0f - 0.0981f, 0});
+    body.SetVelocity(glm::vec3(0));
+    float t = 0, lastX = 0.5f, peak = 0;
+    std::vector<float> crossings; // times x passes 0 from + to -
+    while (t < 3.0f) {
+        Frames(1);
+        t += 0.02f;
+        const float x = o.GetTransform().Position().x;
+        if (lastX > 0 && x <= 0) crossings.push_back(t);
+        if (t > 2.5f) peak = std::max(peak, std::abs(x));
+        lastX = x;
+    }
+    ASSERT_GE(crossings.size(), 4u);
+    const float period = (crossings.back() - crossings.front()) / float(crossings.size() - 1);
+    EXPECT_NEAR(period, 2 * 3.14159f / 10.0f, 0.03f);
+    // e^(-0.2 * 2.75 / 2) = 0.76 of 0.5 m left after 2.5 to 3 s.
+    EXPECT_GT(peak, 0.33f);
+    EXPECT_LT(peak, 0.42f);
 }
 
 TEST_F(SpringJointTest, JointWaitsForItsConnectedBodyAndLetsGoWhenItIsDisabled) {
