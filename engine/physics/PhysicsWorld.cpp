@@ -565,7 +565,8 @@ struct PhysicsWorld::Impl {
         const btVector3 pivotB =
             ToBt(other ? j._connectedAnchor * other->GetTransform().LossyScale() : j._connectedAnchor);
         btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
-        jp.constraint = std::make_unique<SpringConstraint>(*a->body, bodyB, pivotA, pivotB, j._spring, j._damper);
+        jp.constraint =
+            std::make_unique<SpringConstraint>(*a->body, bodyB, pivotA, pivotB, j._spring, j._damper);
         SpringConstraint& c = *jp.constraint;
         auto iterations = [](const Rigidbody& r) {
             return std::max(r._solverIterations, r._solverVelocityIterations);

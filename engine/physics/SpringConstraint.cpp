@@ -34,7 +34,8 @@ void SpringConstraint::getInfo2(btConstraintInfo2* info) {
     const btScalar soft = h * _stiffness + _damping; // > 0, see getInfo1
     const btRigidBody& a = getRigidBodyA();
     const btRigidBody& b = getRigidBodyB();
-    const btVector3 gap = b.getCenterOfMassTransform()(getPivotInB()) - a.getCenterOfMassTransform()(getPivotInA());
+    const btVector3 gap =
+        b.getCenterOfMassTransform()(getPivotInB()) - a.getCenterOfMassTransform()(getPivotInA());
     for (int row = 0; row < 3; ++row) {
         const int at = row * info->rowskip;
         const btVector3 angularA(info->m_J1angularAxis[at], info->m_J1angularAxis[at + 1],

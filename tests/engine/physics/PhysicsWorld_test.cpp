@@ -75,7 +75,8 @@ TEST_F(IslandSubsteps, OnlyBodiesJoinedToAStiffSpringSubstep) {
         Rigidbody* body;
         int substeps;
     };
-    const Case cases[] = {{&free, 1}, {&onRope, kChainSubsteps}, {&onOnRope, kChainSubsteps}, {&onFree, 1}, {&onRoot, 1}};
+    const Case cases[] = {
+        {&free, 1}, {&onRope, kChainSubsteps}, {&onOnRope, kChainSubsteps}, {&onFree, 1}, {&onRoot, 1}};
     std::vector<float> before;
     for (const Case& c : cases)
         before.push_back(c.body->GetTransform().Position().y);

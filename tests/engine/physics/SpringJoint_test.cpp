@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -140,11 +140,11 @@ TEST_F(SpringJointTest, EveryKindOfSpringHoldsItsWeightAtItsStretch) {
         float spring, damper, mass;
     };
     const Case cases[] = {
-        {"rope link", 100, 10, 0.1f},         // stiff against 0.1 kg
-        {"between", 100, 2, 0.06f},           // solved, damped more than asked
-        {"soft", 100, 5, 1},                  // a force
-        {"very stiff", 10000, 1000, 0.1f},    // would have taken hundreds of substeps explicitly
-        {"heavy", 2000, 300, 50},             // a force, 25 cm of stretch
+        {"rope link", 100, 10, 0.1f},      // stiff against 0.1 kg
+        {"between", 100, 2, 0.06f},        // solved, damped more than asked
+        {"soft", 100, 5, 1},               // a force
+        {"very stiff", 10000, 1000, 0.1f}, // would have taken hundreds of substeps explicitly
+        {"heavy", 2000, 300, 50},          // a force, 25 cm of stretch
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
