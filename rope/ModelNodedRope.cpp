@@ -177,8 +177,7 @@ void ModelNodedRope::DrawLine() {
         if (engine::Rigidbody* b = it->Get()) _knots.push_back(b->GetTransform().Position());
     _knots.push_back(GetTransform().Position());
     _spline.SetPositions(_knots);
-    for (int i = 0; i < kLinePoints; ++i)
-        _points[size_t(i)] = _spline.EvaluatePosition(float(i) / float(kLinePoints - 1));
+    _spline.EvaluatePositions(_points);
     line->SetPositions(_points);
 }
 

@@ -75,7 +75,10 @@ void Spline::Rebuild() {
 
     // Centripetal parameterisation: knot interval = sqrt(chord length).
     auto p = [&](size_t i) -> const glm::vec3& { return _knots[i].position; };
-    auto interval = [&](size_t i) { return std::max(std::sqrt(glm::length(p(i + 1) - p(i))), kMinInterval); };
+    _interval.resize(segments);
+    for (size_t i = 0; i < segments; ++i)
+        _interval[i] = std::max(std::sqrt(glm::length(p(i + 1) - p(i))), kMinInterval);
+    auto interval = [&](size_t i) { return _interval[i]; };
     // Derivative at knot i with respect to the knot parameter: that of the parabola through the
     // knot and its neighbours. At an end the parabola through the last three knots (so an end
     // bends like its neighbourhood; it never turns back on knots in a row); with only two knots,
@@ -113,7 +116,6 @@ void Spline::Rebuild() {
 }
 
 void Spline::Locate(float t, size_t& segment, float& u) const {
-    const size_t segments = _out.size();
     t = std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 0.0f;
     if (_length <= 0.0f) {
         segment = 0;
@@ -121,8 +123,12 @@ void Spline::Locate(float t, size_t& segment, float& u) const {
         return;
     }
     const float s = t * _length;
+    LocateFrom(s, size_t(std::upper_bound(_arc.begin(), _arc.end(), s) - _arc.begin()), segment, u);
+}
+
+void Spline::LocateFrom(float s, size_t k, size_t& segment, float& u) const {
+    const size_t segments = _out.size();
     // The sample interval [k, k + 1] holding s, skipping intervals of no length.
-    size_t k = size_t(std::upper_bound(_arc.begin(), _arc.end(), s) - _arc.begin());
     k = std::clamp<size_t>(k, 1, _arc.size() - 1) - 1;
     const float span = _arc[k + 1] - _arc[k];
     const float f = span > 0.0f ? std::clamp((s - _arc[k]) / span, 0.0f, 1.0f) : 0.0f;
@@ -168,6 +174,26 @@ glm::vec3 Spline::EvaluatePosition(float t) const {
     glm::vec3 p;
     Evaluate(t, &p, nullptr, nullptr);
     return p;
+}
+
+void Spline::EvaluatePositions(std::span<glm::vec3> out) const {
+    const size_t n = out.size();
+    if (_knots.size() < 2 || _length <= 0.0f || n < 2) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = EvaluatePosition(n > 1 ? float(i) / float(n - 1) : 0.0f);
+        return;
+    }
+    // The positions only grow, so the first sample past each is found by walking on.
+    size_t k = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const float s = (float(i) / float(n - 1)) * _length;
+        while (k < _arc.size() && _arc[k] <= s)
+            ++k;
+        size_t segment;
+        float u;
+        LocateFrom(s, k, segment, u);
+        out[i] = Hermite(_knots[segment].position, _out[segment], _knots[segment + 1].position, _in[segment], u);
+    }
 }
 
 glm::vec3 Spline::EvaluateTangent(float t) const {

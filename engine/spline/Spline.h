@@ -60,6 +60,8 @@ public:
     glm::vec3 EvaluateUpVector(float t) const;
     // All three at once; any pointer may be null.
     void Evaluate(float t, glm::vec3* position, glm::vec3* tangent, glm::vec3* up) const;
+    // out[i] = EvaluatePosition(i / (out.size() - 1)), walking the curve once.
+    void EvaluatePositions(std::span<glm::vec3> out) const;
 
     // Throws std::invalid_argument naming the offending field.
     static Spline FromJson(const nlohmann::json& json);
@@ -68,12 +70,16 @@ public:
 private:
     // Segment index and the local parameter 0..1 at arc-length position t.
     void Locate(float t, size_t& segment, float& u) const;
+    // The same, for the sample interval found from `k` (the first sample past the position).
+    void LocateFrom(float s, size_t k, size_t& segment, float& u) const;
     void Rebuild();
 
     std::vector<SplineKnot> _knots;
     // Hermite tangents: for segment i, _out[i] at its start and _in[i] at its end.
     std::vector<glm::vec3> _out;
     std::vector<glm::vec3> _in;
+    // Each segment's knot interval (the root of its chord), kept for Rebuild.
+    std::vector<float> _interval;
     // Arc length at every sample; kSamples samples per segment, plus the end.
     std::vector<float> _arc;
     float _length = 0.0f;

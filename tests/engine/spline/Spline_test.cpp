@@ -88,6 +88,32 @@ TEST(Spline, CoincidingKnotsStayFinite) {
     ExpectVec(s.EvaluateTangent(0.25f), {0, 0, 1}, 1e-4f);
 }
 
+// Sampling the whole curve at once gives exactly the points taken one by one, whatever the knots.
+TEST(Spline, EvaluatePositionsMatchesEvaluatingEachPoint) {
+    struct Case {
+        const char* name;
+        std::vector<glm::vec3> knots;
+    };
+    const Case cases[] = {
+        {"none", {}},
+        {"one", {{1, 2, 3}}},
+        {"all at one point", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},
+        {"coinciding in the middle", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 1, 0}}},
+        {"a hanging rope", {{4, 1, 1}, {3.2f, 0.4f, 0.8f}, {2.1f, 0.1f, 0.5f}, {1.0f, 0.9f, 0.2f}, {0, 3, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Spline spline(c.knots);
+        for (size_t n : {size_t(0), size_t(1), size_t(2), size_t(7), size_t(128)}) {
+            std::vector<glm::vec3> all(n, glm::vec3(-99));
+            spline.EvaluatePositions(all);
+            for (size_t i = 0; i < n; ++i)
+                EXPECT_EQ(all[i], spline.EvaluatePosition(n > 1 ? float(i) / float(n - 1) : 0.0f))
+                    << "point " << i << " of " << n;
+        }
+    }
+}
+
 TEST(Spline, UpVectorBlendsBetweenKnotsAndStaysSquareToTheCurve) {
     const float h = std::sqrt(0.5f);
     const SplineKnot straight[] = {{{0, 0, 0}, {0, 1, 0}}, {{0, 0, 10}, {2, 0, 0}}, {{0, 0, 20}, {0, 1, 0}}};
