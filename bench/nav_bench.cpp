@@ -20,35 +20,44 @@
 
 namespace {
 
-// A 60 x 60 m floor with 30 boxes of 1 to 4 m, some turned, laid out the same way every run.
+// A 60 x 60 m floor with 30 boxes of 1 to 4 m, some turned, laid out the same way every run; or
+// `cells` such garages in a row, 10 m apart.
 struct Garage {
+    static constexpr float kCellPitch = 70.0f;
     std::unique_ptr<engine::World> world =
         std::make_unique<engine::World>(std::make_unique<engine::VirtualClock>(1.0 / 60));
     engine::NavSurface* surface = nullptr;
     std::vector<engine::NavObstacle*> obstacles;
     std::mt19937 rng{7};
 
-    explicit Garage(float side = 60.0f) {
-        world->CreateObject("Floor").AddComponent<engine::NavWalkable>().size = {side, 0, side};
-        const float reach = side * 0.5f - 3.0f;
-        std::uniform_real_distribution<float> place(-reach, reach), extent(1.0f, 4.0f), yaw(0.0f, 90.0f);
-        for (int i = 0; i < 30; ++i) {
-            engine::Object& o = world->CreateObject("Obstacle");
-            o.GetTransform().SetPosition({place(rng), 1.0f, place(rng)});
-            o.GetTransform().SetEulerAngles({0.0f, i % 3 == 0 ? yaw(rng) : 0.0f, 0.0f});
-            auto& obstacle = o.AddComponent<engine::NavObstacle>();
-            obstacle.SetSize({extent(rng), 2.0f, extent(rng)});
-            obstacles.push_back(&obstacle);
+    explicit Garage(int cells = 1) {
+        for (int c = 0; c < cells; ++c) {
+            const float x = CellX(c);
+            engine::Object& floor = world->CreateObject("Floor");
+            floor.GetTransform().SetPosition({x, 0, 0});
+            floor.AddComponent<engine::NavWalkable>().size = {60, 0, 60};
+            std::uniform_real_distribution<float> place(-27.0f, 27.0f), extent(1.0f, 4.0f), yaw(0.0f, 90.0f);
+            for (int i = 0; i < 30; ++i) {
+                engine::Object& o = world->CreateObject("Obstacle");
+                o.GetTransform().SetPosition({x + place(rng), 1.0f, place(rng)});
+                o.GetTransform().SetEulerAngles({0.0f, i % 3 == 0 ? yaw(rng) : 0.0f, 0.0f});
+                auto& obstacle = o.AddComponent<engine::NavObstacle>();
+                obstacle.SetSize({extent(rng), 2.0f, extent(rng)});
+                obstacles.push_back(&obstacle);
+            }
         }
         surface = &world->CreateObject("Navigation").AddComponent<engine::NavSurface>();
         // The first mesh comes from the background; on the virtual clock it is in after a frame.
         world->Step();
     }
 
-    glm::vec3 RandomPointOnMesh(float reach = 28.0f) {
-        std::uniform_real_distribution<float> place(-reach, reach);
+    static float CellX(int cell) { return float(cell) * kCellPitch; }
+
+    // A point on the mesh of garage `cell`.
+    glm::vec3 RandomPointOnMesh(int cell = 0) {
+        std::uniform_real_distribution<float> place(-28.0f, 28.0f);
         engine::NavHit hit;
-        while (!engine::NavMesh::SamplePosition({place(rng), 0.0f, place(rng)}, 2.2f, &hit)) {
+        while (!engine::NavMesh::SamplePosition({CellX(cell) + place(rng), 0.0f, place(rng)}, 2.2f, &hit)) {
         }
         return hit.position;
     }
@@ -125,13 +134,15 @@ BENCHMARK(BM_NavUpdateMainThreadShare)->Unit(benchmark::kMicrosecond);
 // floor grows with the crowd (30 agents on 60 x 60 m). Cost per agent (items) stays flat.
 void BM_NavCrowdFrame(benchmark::State& state) {
     const int count = int(state.range(0));
-    const float side = 60.0f * std::sqrt(float(count) / 30.0f);
-    Garage g(side);
+    // As many garages as it takes for about 30 agents each: the crowd grows, what each agent
+    // meets and how far it walks do not.
+    const int cells = (count + 29) / 30;
+    Garage g(cells);
     std::vector<engine::NavAgent*> agents;
     for (int i = 0; i < count; ++i) {
         auto& a = g.world->CreateObject("Agent").AddComponent<engine::NavAgent>();
-        a.Warp(g.RandomPointOnMesh(side * 0.5f - 2.0f));
-        a.SetDestination(g.RandomPointOnMesh(side * 0.5f - 2.0f));
+        a.Warp(g.RandomPointOnMesh(i % cells));
+        a.SetDestination(g.RandomPointOnMesh(i % cells));
         agents.push_back(&a);
     }
     for (int i = 0; i < 120; ++i)
@@ -142,13 +153,14 @@ void BM_NavCrowdFrame(benchmark::State& state) {
         g.world->Step();
         allocations += engine::testing::ThreadAllocations() - at;
         state.PauseTiming();
-        for (engine::NavAgent* a : agents)
-            if (!a->HasPath() && !a->PathPending())
-                a->SetDestination(g.RandomPointOnMesh(side * 0.5f - 2.0f));
+        for (int i = 0; i < count; ++i)
+            if (!agents[size_t(i)]->HasPath() && !agents[size_t(i)]->PathPending())
+                agents[size_t(i)]->SetDestination(g.RandomPointOnMesh(i % cells));
         state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
     state.counters["agents"] = double(count);
+    state.counters["garages"] = double(cells);
     state.counters["allocsPerFrame"] = double(allocations) / double(state.iterations());
 }
 BENCHMARK(BM_NavCrowdFrame)->Arg(30)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
