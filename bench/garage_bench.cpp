@@ -22,6 +22,7 @@
 
 #include "app/Autoplay.h"
 #include "cars/ICarSpawner.h"
+#include "cars/ServiceCarSpawner.h"
 #include "cars/ModelCar.h"
 #include "cars/ModelCarCustomer.h"
 #include "cars/ModelParkingPointUsed.h"
@@ -216,6 +217,20 @@ int AddCars(engine::World& world, int count) {
     return added;
 }
 
+// A few idle cars of every kind the tow trucks may bring, made now: a pool makes a car when more
+// of its kind are out than ever before, which a long game has long done.
+void WarmCarPools(engine::World& world, int perKind) {
+    auto* spawner = dynamic_cast<game::ServiceCarSpawner*>(game::Locator::Resolve<game::ICarSpawner>());
+    if (!spawner) return;
+    std::vector<game::ModelCar*> cars;
+    for (game::CarId id : spawner->carVariants)
+        for (int i = 0; i < perKind; ++i)
+            if (game::ModelCar* car = spawner->Spawn(id)) cars.push_back(car);
+    world.Step(); // their start steps
+    for (game::ModelCar* car : cars)
+        car->Remove();
+}
+
 // Winch hands from the worker template: one for the level's winch, which brings its cars in,
 // the others standing by the copied winches.
 int AddWorkers(engine::World& world, int count) {
@@ -320,6 +335,7 @@ int main(int argc, char** argv) {
         if (args.extra) {
             census = Count(world);
             addedCars = AddCars(world, std::max(0, kCars - census.cars));
+            WarmCarPools(world, 8);
             // Let the added cars settle and pools reach their size.
             for (int i = 0; i < 120; ++i)
                 frame();

@@ -39,6 +39,8 @@ public:
             }
         }
         engine::Object& copy = engine::World::Current().Instantiate(_prototype->GetObject(), _holder.Get());
+        // Room for every instance made to come back, so returning one never allocates.
+        if (_pool.capacity() < ++_made) _pool.reserve(std::max(_made, 2 * _pool.capacity()));
         T* item = copy.GetComponent<T>();
         if (!item) throw std::logic_error("pooled template lost its component: " + copy.Name());
         return *item;
@@ -76,6 +78,7 @@ private:
 
     engine::Ref<T> _prototype;
     std::vector<engine::Ref<T>> _pool;
+    size_t _made = 0;
     engine::Ref<engine::Object> _holder;
 };
 

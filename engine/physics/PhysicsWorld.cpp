@@ -122,6 +122,12 @@ using detail::SpringConstraint;
 
 namespace {
 
+// Grows `list` to hold `count` (doubling), so that a free list can take every proxy back.
+template <class T>
+void RoomForAll(std::vector<T>& list, size_t count) {
+    if (list.capacity() < count) list.reserve(std::max(count, 2 * list.capacity()));
+}
+
 // Bullet's memory comes from recycled blocks. Its broadphase frees and makes tree nodes whenever
 // a box moves between its trees of moving and of still things (a box untouched for two substeps
 // goes to the still tree, and back when it moves), and bodies, shapes and joints of pooled
@@ -1000,6 +1006,8 @@ void PhysicsWorld::AddCollider(Collider& c) {
     std::unique_ptr<ColliderProxy> p;
     if (m.freeColliders.empty()) {
         p = std::make_unique<ColliderProxy>();
+        // Room for every proxy to come back, so switching one off later allocates nothing.
+        RoomForAll(m.freeColliders, m.colliders.size() + 1);
     } else {
         p = std::move(m.freeColliders.back());
         m.freeColliders.pop_back();
@@ -1049,6 +1057,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     std::unique_ptr<BodyProxy> b;
     if (m.freeBodies.empty()) {
         b = std::make_unique<BodyProxy>();
+        RoomForAll(m.freeBodies, m.bodies.size() + 1);
     } else {
         b = std::move(m.freeBodies.back());
         m.freeBodies.pop_back();
@@ -1136,6 +1145,7 @@ void PhysicsWorld::AddJoint(SpringJoint& j) {
     std::unique_ptr<JointProxy> p;
     if (m.freeJoints.empty()) {
         p = std::make_unique<JointProxy>();
+        RoomForAll(m.freeJoints, m.joints.size() + 1);
     } else {
         p = std::move(m.freeJoints.back());
         m.freeJoints.pop_back();

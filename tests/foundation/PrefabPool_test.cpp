@@ -1,8 +1,12 @@
+#include <cstdint>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/particles/ParticleEffect.h"
 #include "foundation/PoolingUtils.h"
 #include "foundation/PrefabPool.h"
+#include "tests/common/AllocCounter.h"
 #include "tests/common/TestWorld.h"
 
 namespace {
@@ -55,6 +59,24 @@ TEST_F(PrefabPoolTest, AnInstanceReturnedTwiceIsHandedOutOnce) {
     EXPECT_EQ(pool.IdleCount(), 1u);
     EXPECT_EQ(&pool.Spawn(), &a);
     EXPECT_NE(&pool.Spawn(), &a);
+}
+
+// The pool makes room for an instance to come back when it makes it: returning every instance,
+// even for the first time, allocates nothing.
+TEST_F(PrefabPoolTest, ReturningInstancesAllocatesNothing) {
+    auto& pool = PrefabPool<Coin>::Instance(MakeTemplate("Gold"));
+    std::vector<Coin*> out;
+    for (int i = 0; i < 40; ++i)
+        out.push_back(&pool.Spawn());
+    uint64_t allocations = 0;
+    {
+        engine::testing::ScopedAllocCount count;
+        for (Coin* c : out)
+            pool.Remove(c);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(pool.IdleCount(), 40u);
 }
 
 TEST_F(PrefabPoolTest, RefusesSceneObjectsAndReparentedInstances) {
