@@ -58,12 +58,7 @@ void Release(void* p) {
 const EntryCase kEntries[] = {
     {"malloc", [] { Release(std::malloc(24)); }},
     {"calloc", [] { Release(std::calloc(3, 8)); }},
-    {"realloc",
-     [] {
-         void* p = std::realloc(nullptr, 16);
-         KeepAllocation(p);
-         std::free(p);
-     }},
+    {"realloc", [] { Release(std::realloc(nullptr, 16)); }},
     {"posix_memalign",
      [] {
          void* p = nullptr;
