@@ -12,8 +12,13 @@ cmake --build --preset release --target garage_bench physics_bench nav_bench ui_
 bin=./build/release/bench
 
 echo "== the full garage, 600 frames headless on the virtual clock"
-# The level's own log (quests, states) goes before the figures.
-"$bin/garage_bench" | sed -n '/^store:/,$p'
+# The level's own log (quests, states) is left out, unless the run fails.
+log="$(mktemp /tmp/gs-bench-XXXXXX)"
+trap 'rm -f "$log"' EXIT
+if ! "$bin/garage_bench" 2>"$log" | sed -n '/^store:/,$p'; then
+  tail -20 "$log"
+  exit 1
+fi
 
 echo
 echo "== physics: 1 vs 20 ropes; ray casts in a still vs a moving world; a swinging chain by island vs whole world"
