@@ -22,11 +22,11 @@
 
 #include "app/Autoplay.h"
 #include "cars/ICarSpawner.h"
-#include "cars/ServiceCarSpawner.h"
 #include "cars/ModelCar.h"
 #include "cars/ModelCarCustomer.h"
 #include "cars/ModelParkingPointUsed.h"
 #include "cars/ModelTowTruck.h"
+#include "cars/ServiceCarSpawner.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Object.h"

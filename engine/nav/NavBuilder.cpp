@@ -356,7 +356,8 @@ std::vector<TileWork> PlanTiles(const NavBuildInput& in, const rcConfig& cfg, st
     // The tiles a box in the xz-plane reaches (their borders of `margin` metres included); false
     // when it lies outside the world.
     auto range = [&](float x0, float z0, float x1, float z1, float margin, int r[4]) {
-        x0 = clampX(x0 - margin), z0 = clampX(z0 - margin), x1 = clampX(x1 + margin), z1 = clampX(z1 + margin);
+        x0 = clampX(x0 - margin), z0 = clampX(z0 - margin), x1 = clampX(x1 + margin),
+        z1 = clampX(z1 + margin);
         r[0] = int(std::floor(x0 / tw)), r[1] = int(std::floor(z0 / tw));
         r[2] = int(std::ceil(x1 / tw)) - 1, r[3] = int(std::ceil(z1 / tw)) - 1;
         return x0 < x1 && z0 < z1;
@@ -384,8 +385,8 @@ std::vector<TileWork> PlanTiles(const NavBuildInput& in, const rcConfig& cfg, st
                 TileWork& w = tiles[{tx, ty}];
                 if (!w.inputs.empty()) continue;
                 if (tiles.size() > size_t(kNavMaxTiles)) {
-                    error = "navigation build: the walkable area needs more than " + std::to_string(kNavMaxTiles) +
-                            " tiles";
+                    error = "navigation build: the walkable area needs more than " +
+                            std::to_string(kNavMaxTiles) + " tiles";
                     return {};
                 }
                 w.coord = {tx, ty};

@@ -50,8 +50,8 @@ void SpringConstraint::getInfo2(btConstraintInfo2* info) {
         // The force mixing relative to the row's mass.
         const btScalar mixing = info->fps / (soft * inverseMass);
         if (mixing <= 1) {
-            // Held above the limit, the spring keeps its stiffness and rest point but damps a
-            // little more (at most twice as much).
+            // Mixing above the limit is held at it: the spring keeps its stiffness and rest point
+            // but damps a little more (at most twice as much).
             const btScalar solved = btMin(mixing, kMaxSolvedMixing);
             info->m_constraintError[at] = _stiffness * h * inverseMass * solved * gap[row];
             info->cfm[at] = solved;

@@ -192,7 +192,8 @@ void Spline::EvaluatePositions(std::span<glm::vec3> out) const {
         size_t segment;
         float u;
         LocateFrom(s, k, segment, u);
-        out[i] = Hermite(_knots[segment].position, _out[segment], _knots[segment + 1].position, _in[segment], u);
+        out[i] =
+            Hermite(_knots[segment].position, _out[segment], _knots[segment + 1].position, _in[segment], u);
     }
 }
 

@@ -37,7 +37,8 @@ protected:
         engine::NavHit hit;
         for (float z = -24.0f; z <= 24.0f; z += 0.5f)
             for (float x = -24.0f; x <= 24.0f; x += 0.5f)
-                out.push_back(engine::NavMesh::SamplePosition({x, 0, z}, 0.2f, &hit) ? 1.0f + hit.position.y : 0.0f);
+                out.push_back(engine::NavMesh::SamplePosition({x, 0, z}, 0.2f, &hit) ? 1.0f + hit.position.y
+                                                                                     : 0.0f);
         return out;
     }
 
@@ -90,13 +91,28 @@ TEST_P(NavTileUpdate, BuildsOnlyTheTilesTheChangeTouchedAndMatchesAFullBuild) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, NavTileUpdate,
-    ::testing::Values(
-        TileCase{"NothingChanged", [](NavTiles&) {}, 0},
-        TileCase{"MovedWithinItsTile", [](NavTiles& t) { t.Box().GetTransform().SetPosition({7, 1, 5}); }, 1},
-        TileCase{"MovedAcrossATileEdge", [](NavTiles& t) { t.Box().GetTransform().SetPosition({18, 1, 6}); }, 2},
-        TileCase{"MovedOntoATileCorner", [](NavTiles& t) { t.Box().GetTransform().SetPosition({12, 1, 12}); }, 4},
-        TileCase{"Removed", [](NavTiles& t) { t.Box().GetObject().SetActive(false); }, 1},
-        TileCase{"Added", [](NavTiles& t) { t.AddBox({-18, 1, -18}); }, 1}),
+    ::testing::Values(TileCase{"NothingChanged", [](NavTiles&) {}, 0},
+                      TileCase{"MovedWithinItsTile",
+                               [](NavTiles& t) {
+                                   t.Box().GetTransform().SetPosition({7, 1, 5});
+                               },
+                               1},
+                      TileCase{"MovedAcrossATileEdge",
+                               [](NavTiles& t) {
+                                   t.Box().GetTransform().SetPosition({18, 1, 6});
+                               },
+                               2},
+                      TileCase{"MovedOntoATileCorner",
+                               [](NavTiles& t) {
+                                   t.Box().GetTransform().SetPosition({12, 1, 12});
+                               },
+                               4},
+                      TileCase{"Removed", [](NavTiles& t) { t.Box().GetObject().SetActive(false); }, 1},
+                      TileCase{"Added",
+                               [](NavTiles& t) {
+                                   t.AddBox({-18, 1, -18});
+                               },
+                               1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NavTiles, AgentsWalkAcrossTileEdgesAndAroundABoxOnTheWay) {
@@ -142,9 +158,12 @@ TEST_F(NavTiles, AnAgentOnAReplacedTileIsPutOnTheNewOneAndOthersWalkOn) {
     EXPECT_TRUE(near.IsOnNavMesh());
     EXPECT_TRUE(far.IsOnNavMesh());
     EXPECT_LT(glm::length(far.Velocity() - farVelocity), 0.5f) << "an agent elsewhere is not disturbed";
-    EXPECT_TRUE(StepUntil(10.0f, [&] { return Horizontal(near.GetTransform().Position(), {8, 0, 8}) < 0.2f; }))
-        << "the agent on the replaced tile walks on around the moved box";
-    EXPECT_TRUE(StepUntil(10.0f, [&] { return Horizontal(far.GetTransform().Position(), {-18, 0, -8}) < 0.2f; }));
+    EXPECT_TRUE(StepUntil(10.0f, [&] {
+        return Horizontal(near.GetTransform().Position(), {8, 0, 8}) < 0.2f;
+    })) << "the agent on the replaced tile walks on around the moved box";
+    EXPECT_TRUE(StepUntil(10.0f, [&] {
+        return Horizontal(far.GetTransform().Position(), {-18, 0, -8}) < 0.2f;
+    }));
 }
 
 TEST_F(NavTiles, ASteadyCrowdFrameAllocatesNothing) {

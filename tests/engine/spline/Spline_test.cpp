@@ -99,7 +99,8 @@ TEST(Spline, EvaluatePositionsMatchesEvaluatingEachPoint) {
         {"one", {{1, 2, 3}}},
         {"all at one point", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},
         {"coinciding in the middle", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 1, 0}}},
-        {"a hanging rope", {{4, 1, 1}, {3.2f, 0.4f, 0.8f}, {2.1f, 0.1f, 0.5f}, {1.0f, 0.9f, 0.2f}, {0, 3, 0}}},
+        {"a hanging rope",
+         {{4, 1, 1}, {3.2f, 0.4f, 0.8f}, {2.1f, 0.1f, 0.5f}, {1.0f, 0.9f, 0.2f}, {0, 3, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
