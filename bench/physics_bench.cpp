@@ -115,6 +115,19 @@ void BM_RaycastsBetweenMoves(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastsBetweenMoves)->Unit(benchmark::kMicrosecond);
 
+// Times `frame` after 100 frames to settle (so pairs and pools are in place); "allocs" counts
+// the heap allocations of a frame.
+template <class Frame>
+void MeasureFrames(benchmark::State& state, Frame& frame) {
+    for (int i = 0; i < 100; ++i)
+        frame();
+    const uint64_t allocsBefore = engine::testing::ThreadAllocations();
+    for (auto _ : state)
+        frame();
+    state.counters["allocs"] = double(engine::testing::ThreadAllocations() - allocsBefore) /
+                               double(std::max<int64_t>(1, int64_t(state.iterations())));
+}
+
 // One frame of ropes as the game builds them: 16 spring-jointed links on the "Rope" layer (which
 // ignores itself) over a floor, each tail following a moving anchor. Twenty ropes should cost
 // twenty times one; "allocs" counts the heap allocations of a frame.
@@ -150,13 +163,7 @@ void BM_RopeFrames(benchmark::State& state) {
             tails[i]->GetTransform().SetPosition({float(i) * 5 + 3 * std::cos(t), 1, 3 * std::sin(t)});
         world.Step();
     };
-    for (int i = 0; i < 100; ++i) // settle, so pairs and pools are in place
-        frame();
-    const uint64_t allocsBefore = engine::testing::ThreadAllocations();
-    for (auto _ : state)
-        frame();
-    state.counters["allocs"] = double(engine::testing::ThreadAllocations() - allocsBefore) /
-                               double(std::max<int64_t>(1, int64_t(state.iterations())));
+    MeasureFrames(state, frame);
     state.counters["ropes"] = double(state.range(0));
     state.counters["substeps"] = world.System<PhysicsWorld>().LastSubsteps();
 }
@@ -206,13 +213,7 @@ void BM_RopeAmongCrates(benchmark::State& state) {
         }
         world.Step();
     };
-    for (int i = 0; i < 100; ++i)
-        frame();
-    const uint64_t allocsBefore = engine::testing::ThreadAllocations();
-    for (auto _ : state)
-        frame();
-    state.counters["allocs"] = double(engine::testing::ThreadAllocations() - allocsBefore) /
-                               double(std::max<int64_t>(1, int64_t(state.iterations())));
+    MeasureFrames(state, frame);
     state.counters["substeps"] = physics.LastSubsteps();
 }
 BENCHMARK(BM_RopeAmongCrates)->ArgName("wholeWorld")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -122,10 +122,18 @@ using detail::SpringConstraint;
 
 namespace {
 
-// Grows `list` to hold `count` (doubling), so that a free list can take every proxy back.
+// A proxy from `free` (those taken out of play, used again so that pooled objects coming back
+// allocate nothing), or a new one when it is empty; `live` proxies are in play. A new proxy makes
+// room for every proxy to come back, so that taking one out of play later allocates nothing.
 template <class T>
-void RoomForAll(std::vector<T>& list, size_t count) {
-    if (list.capacity() < count) list.reserve(std::max(count, 2 * list.capacity()));
+std::unique_ptr<T> TakeProxy(std::vector<std::unique_ptr<T>>& free, size_t live) {
+    if (free.empty()) {
+        if (free.capacity() < live + 1) free.reserve(std::max(live + 1, 2 * free.capacity()));
+        return std::make_unique<T>();
+    }
+    std::unique_ptr<T> p = std::move(free.back());
+    free.pop_back();
+    return p;
 }
 
 // Bullet's memory comes from recycled blocks. Its broadphase frees and makes tree nodes whenever
@@ -1001,22 +1009,13 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
 void PhysicsWorld::AddCollider(Collider& c) {
     if (c._proxy.get()) return;
     Impl& m = *_impl;
-    // Proxies of colliders that were switched off are used again, so pooled objects with
-    // colliders coming back into play allocate nothing here.
-    std::unique_ptr<ColliderProxy> p;
-    if (m.freeColliders.empty()) {
-        p = std::make_unique<ColliderProxy>();
-        // Room for every proxy to come back, so switching one off later allocates nothing.
-        RoomForAll(m.freeColliders, m.colliders.size() + 1);
-    } else {
-        p = std::move(m.freeColliders.back());
-        m.freeColliders.pop_back();
-        p->body = nullptr;
-        p->built = WorldShape{};
-        p->matrix = glm::mat4(0.0f);
-        p->layer = -1;
-        p->dirty = true;
-    }
+    std::unique_ptr<ColliderProxy> p = TakeProxy(m.freeColliders, m.colliders.size());
+    // What a proxy used before still holds of its last collider.
+    p->body = nullptr;
+    p->built = WorldShape{};
+    p->matrix = glm::mat4(0.0f);
+    p->layer = -1;
+    p->dirty = true;
     p->collider = &c;
     p->Start(c.GetTransform(), m.moved);
     p->index = m.colliders.size();
@@ -1054,14 +1053,7 @@ void PhysicsWorld::ColliderChanged(Collider& c) {
 void PhysicsWorld::AddBody(Rigidbody& rb) {
     if (rb._proxy.get()) return;
     Impl& m = *_impl;
-    std::unique_ptr<BodyProxy> b;
-    if (m.freeBodies.empty()) {
-        b = std::make_unique<BodyProxy>();
-        RoomForAll(m.freeBodies, m.bodies.size() + 1);
-    } else {
-        b = std::move(m.freeBodies.back());
-        m.freeBodies.pop_back();
-    }
+    std::unique_ptr<BodyProxy> b = TakeProxy(m.freeBodies, m.bodies.size());
     b->rb = &rb;
     b->isBody = true;
     b->Start(rb.GetTransform(), m.moved);
@@ -1142,15 +1134,8 @@ void PhysicsWorld::ReadBodyVelocity(const Rigidbody& rb, glm::vec3& linear, glm:
 void PhysicsWorld::AddJoint(SpringJoint& j) {
     if (j._proxy.get()) return;
     Impl& m = *_impl;
-    std::unique_ptr<JointProxy> p;
-    if (m.freeJoints.empty()) {
-        p = std::make_unique<JointProxy>();
-        RoomForAll(m.freeJoints, m.joints.size() + 1);
-    } else {
-        p = std::move(m.freeJoints.back());
-        m.freeJoints.pop_back();
-        p->dirty = true;
-    }
+    std::unique_ptr<JointProxy> p = TakeProxy(m.freeJoints, m.joints.size());
+    p->dirty = true;
     p->joint = &j;
     p->index = m.joints.size();
     j._proxy.set(p.get());

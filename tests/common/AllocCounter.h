@@ -39,6 +39,16 @@ private:
     std::uint64_t _start;
 };
 
+// The heap allocations `work` makes on this thread:
+//
+//     EXPECT_EQ(AllocationsIn([&] { system.Tick(); }), 0u);
+template <class Work>
+std::uint64_t AllocationsIn(Work&& work) {
+    ScopedAllocCount allocs;
+    work();
+    return allocs.Count();
+}
+
 // Makes `p` observable to the compiler, so an allocation made only to be counted stays: a new
 // with its delete and nothing in between may be removed at any optimisation level.
 inline void KeepAllocation(const void* p) {

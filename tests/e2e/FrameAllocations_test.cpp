@@ -18,7 +18,7 @@
 namespace {
 
 using namespace game;
-using engine::testing::ScopedAllocCount;
+using engine::testing::AllocationsIn;
 
 constexpr int kMeasuredFrames = 600;
 
@@ -40,12 +40,7 @@ protected:
 
     // One frame whose own work is counted; the driver's look-ups before it are not.
     void CountedStep(Tally& tally, int frame) {
-        uint64_t n = 0;
-        {
-            ScopedAllocCount allocs;
-            world().Step();
-            n = allocs.Count();
-        }
+        const uint64_t n = AllocationsIn([&] { world().Step(); });
         if (n == 0) return;
         tally.allocations += n;
         ++tally.framesThatAllocated;

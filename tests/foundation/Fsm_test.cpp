@@ -51,13 +51,10 @@ TEST(Fsm, AWarmMachineAndItsStatesAllocateNothing) {
         ctx.log.clear();
     };
     trip();
-    uint64_t allocations = 0;
-    {
-        engine::testing::ScopedAllocCount allocs;
+    const uint64_t allocations = engine::testing::AllocationsIn([&] {
         for (int i = 0; i < 50; ++i)
             trip();
-        allocations = allocs.Count();
-    }
+    });
     EXPECT_EQ(allocations, 0u);
 }
 

@@ -76,16 +76,13 @@ TEST(Helper, FormatIntoAKeptBufferAllocatesNothing) {
     std::string text;
     text.reserve(64);
     const std::string title = "a quest title longer than a short string";
-    uint64_t allocations = 0;
-    {
-        engine::testing::ScopedAllocCount allocs;
+    const uint64_t allocations = engine::testing::AllocationsIn([&] {
         for (int i = 0; i < 100; ++i) {
             Helper::FormatInto(text, "{0}/{1}", i, 100);
             Helper::FormatInto(text, "QuestCompleted:{0}:{1}", title, i);
             Helper::FormatInto(text, "{0}:{1}", 1.5f, 'x');
         }
-        allocations = allocs.Count();
-    }
+    });
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(text, "1.5:x");
 }

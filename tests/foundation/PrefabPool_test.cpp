@@ -68,13 +68,10 @@ TEST_F(PrefabPoolTest, ReturningInstancesAllocatesNothing) {
     std::vector<Coin*> out;
     for (int i = 0; i < 40; ++i)
         out.push_back(&pool.Spawn());
-    uint64_t allocations = 0;
-    {
-        engine::testing::ScopedAllocCount count;
+    const uint64_t allocations = engine::testing::AllocationsIn([&] {
         for (Coin* c : out)
             pool.Remove(c);
-        allocations = count.Count();
-    }
+    });
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(pool.IdleCount(), 40u);
 }

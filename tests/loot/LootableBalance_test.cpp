@@ -1,6 +1,5 @@
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "loot/ModelUILootableBalance.h"
 #include "reactive/ObservableUtils.h"
 #include "tests/common/ObservableWatcher.h"
+#include "tests/common/TempDir.h"
 #include "tests/loot/LootFixture.h"
 
 namespace {
@@ -34,10 +34,8 @@ TEST_F(LootableBalanceTest, FirstRunShowsZeroThenEveryChangeRewritesTheRecord) {
 }
 
 TEST_F(LootableBalanceTest, RecordSurvivesARestartAndAFrameOfChangesCostsOneCommit) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "gs-loot-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const std::filesystem::path dir = tmpl;
-    const std::string file = (dir / "prefs.db").string();
+    const engine::testing::TempDir dir("gs-loot");
+    const std::string file = dir.File("prefs.db");
     ASSERT_TRUE(Prefs::Get().Open(file));
     {
         LootableBalance& balance = MakeBalance();
@@ -71,7 +69,6 @@ TEST_F(LootableBalanceTest, RecordSurvivesARestartAndAFrameOfChangesCostsOneComm
     EXPECT_EQ(reloaded.GetAmount(*gems), 7);
     EXPECT_EQ(reloaded.BalanceLabel().Value(), "725"); // gems, then money: guid order
     Prefs::Get().Close();
-    std::filesystem::remove_all(dir);
 }
 
 // Runs `work` once, in the update pass of the next frame.
@@ -114,10 +111,8 @@ struct LeaveCase {
 class CreditsThenLeave : public LootableBalanceTest, public ::testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(CreditsThenLeave, TheStoreOnDiskHoldsTheCredits) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "gs-loot-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const std::filesystem::path dir = tmpl;
-    const std::string file = (dir / "prefs.db").string();
+    const engine::testing::TempDir dir("gs-loot");
+    const std::string file = dir.File("prefs.db");
     ASSERT_TRUE(Prefs::Get().Open(file));
     const auto onDisk = [&] {
         Prefs disk; // another connection: what the file holds
@@ -135,7 +130,6 @@ TEST_P(CreditsThenLeave, TheStoreOnDiskHoldsTheCredits) {
     if (!GetParam().atOnce) seen = onDisk();
     EXPECT_EQ(seen, "{\"money\":7}");
     Prefs::Get().Close();
-    std::filesystem::remove_all(dir);
 }
 
 const LeaveCase kLeave[] = {

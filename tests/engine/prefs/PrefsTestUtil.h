@@ -19,29 +19,16 @@
 
 #include "engine/core/Log.h"
 #include "tests/common/LogCapture.h"
+#include "tests/common/TempDir.h"
 
 namespace prefs_test {
 
 namespace fs = std::filesystem;
 
-class TempDir {
+// The prefs tests' folders carry their own prefix.
+class TempDir : public engine::testing::TempDir {
 public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "gs-prefs-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        _path = tmpl;
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(_path, ec);
-    }
-    const fs::path& Path() const { return _path; }
-    std::string File(std::string_view name) const { return (_path / name).string(); }
-
-private:
-    fs::path _path;
+    TempDir() : engine::testing::TempDir("gs-prefs") {}
 };
 
 // A small tmpfs of its own, to fill up or make read-only. Mounting needs root; without it

@@ -207,13 +207,10 @@ TEST_F(PrefsFile, RewritingTheSameKeysEveryFrameAllocatesNothing) {
     });
     for (int i = 0; i < 5; ++i)
         world->Step();
-    uint64_t allocations = 0;
-    {
-        engine::testing::ScopedAllocCount allocs;
+    const uint64_t allocations = engine::testing::AllocationsIn([&] {
         for (int i = 0; i < 30; ++i)
             world->Step();
-        allocations = allocs.Count();
-    }
+    });
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(memory.GetInt("another_key_longer_than_sso"), frame - 1);
 }

@@ -67,13 +67,10 @@ TEST_F(TaskTest, StartingWaitingAndFinishingTasksOnAWarmSchedulerAllocatesNothin
     };
     for (int i = 0; i < 3; ++i)
         round();
-    uint64_t allocations = 0;
-    {
-        engine::testing::ScopedAllocCount allocs;
+    const uint64_t allocations = engine::testing::AllocationsIn([&] {
         for (int i = 0; i < 20; ++i)
             round();
-        allocations = allocs.Count();
-    }
+    });
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(world().Tasks().Count(), 0u);
     EXPECT_TRUE(done);
