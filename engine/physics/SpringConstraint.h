@@ -19,9 +19,6 @@ public:
     void getInfo1(btConstraintInfo1* info) override;
     void getInfo2(btConstraintInfo2* info) override;
 
-    btScalar Stiffness() const { return _stiffness; }
-    btScalar Damping() const { return _damping; }
-
 private:
     btScalar _stiffness;
     btScalar _damping;
